@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
 # The benchmark: intake and delivery through quelvane-cli on synthetic centres of 1, 10 and 50
-# times a large school, against the floors they cannot beat on the same files:
-#   intake floor    xmllint --noout CENTRO.xml                 (libxml2 parses the document into a tree)
-#   delivery floor  that parse, a plain read of SOLUC.DBF and a plain write of the output's bytes
+# times a large school, against the floors they cannot beat on the same files. A floor is what
+# any program doing the same job must do: parse the centre document, read its other inputs and
+# write the bytes of its outputs, durably (a copy of the output files, flushed to disk as the
+# program flushes its own):
+#   intake floor    xmllint --noout CENTRO.xml, then a copy of the tables intake writes
+#   delivery floor  that parse, a read of SOLUC.DBF and of the tables delivery reads, then a copy
+#                   of the timetable document
+# Delivery runs twice: on the test host's SOLUC, and on a dense one, the same timetable seven
+# times over in one SOLUC (over a million rows at S = 50), where delivery's cost per row and its
+# memory show.
 # Times are medians of ROUNDS x RUNS runs (hyperfine, one warm-up per command and round); the
 # targets and their floors are timed in the same hyperfine call and the rounds alternate their
 # order, so that load from elsewhere on the machine falls on both. Peak memory is the "Maximum
-# resident set size" of /usr/bin/time -v (median of three runs).
-# Before timing, the tables, SOLUC and the timetable document of every scale are compared with
-# bench/expected.sha256 (dates masked), so that a faster path is also the same path.
+# resident set size" of /usr/bin/time -v (median of three runs); the parse peak is that of
+# xmllint --noout alone.
+# Before timing, the tables, SOLUC and the timetable document of every scale, dense case
+# included, are compared with bench/expected.sha256 (dates masked), so that a faster path is also
+# the same path.
 #
 #   bench/run.sh                 figures on screen and in bench/results.md
 #   bench/run.sh --check         only compares the outputs with bench/expected.sha256
@@ -25,6 +34,10 @@ scales="${QUELVANE_BENCH_SCALES:-1 10 50}"
 rounds="${QUELVANE_BENCH_ROUNDS:-5}"
 runs="${QUELVANE_BENCH_RUNS:-2}"
 seed=42
+dense_copies=7
+# What intake writes, and what delivery reads besides the centre document.
+intake_outputs=(ASIGNOMT.DBF PROFT.DBF AULAT.DBF GRUPOST.DBF ASIGT.DBF DIASHORAST.DBF COUNTSES.DBF COUNTSES.MDX)
+delivery_inputs=(SOLUC.DBF GRUPOST.DBF PROFT.DBF AULAT.DBF ASIGNOMT.DBF DIASHORAST.DBF ASIGT.DBF)
 expected="$root/bench/expected.sha256"
 results="$root/bench/results.md"
 write_hashes=0
@@ -70,14 +83,25 @@ masked_hash() {
 
 hashes="$work/hashes"
 : >"$hashes"
+host_options=(--tasks-per-teacher 2 --rooms-tried 4)
 for s in $scales; do
     dir="$work/s$s"
     mkdir -p "$dir/vtemp"
     "$bin/quelvane-bench-generate" "$s" "$seed" "$dir/centro.xml"
     "$bin/quelvane-cli" intake "$dir/centro.xml" --workdir "$dir/vtemp" >/dev/null
-    "$bin/quelvane-test-host" "$dir/vtemp" --tasks-per-teacher 2 --rooms-tried 4 >"$dir/host.txt"
+    "$bin/quelvane-test-host" "$dir/vtemp" "${host_options[@]}" >"$dir/host.txt"
     "$bin/quelvane-cli" deliver "$dir/centro.xml" --workdir "$dir/vtemp" >/dev/null
     for f in "$dir/centro.xml" "$dir"/vtemp/*.DBF "$dir"/vtemp/*.MDX "$dir/ResultadoVortimocentro.xml"; do
+        echo "$(masked_hash "$f")  S=$s/${f#"$dir/"}" >>"$hashes"
+    done
+    # The dense case: the same centre document and working tables in a folder of their own.
+    dense="$dir/dense"
+    mkdir -p "$dense/vtemp"
+    cp "$dir/centro.xml" "$dense/centro.xml"
+    cp "$dir"/vtemp/*.DBF "$dir"/vtemp/*.MDX "$dense/vtemp/"
+    "$bin/quelvane-test-host" "$dense/vtemp" "${host_options[@]}" --copies "$dense_copies" >"$dense/host.txt"
+    "$bin/quelvane-cli" deliver "$dense/centro.xml" --workdir "$dense/vtemp" >/dev/null
+    for f in "$dense/vtemp/SOLUC.DBF" "$dense/ResultadoVortimocentro.xml"; do
         echo "$(masked_hash "$f")  S=$s/${f#"$dir/"}" >>"$hashes"
     done
 done
@@ -102,22 +126,45 @@ peak_kb() { # median of three runs of "Maximum resident set size"
     done | median
 }
 
+# Shell words for files of a folder: 'folder/A' 'folder/B' ...
+files_in() {
+    local folder="$1" name words=""
+    shift
+    for name in "$@"; do words+=" '$folder/$name'"; done
+    echo "$words"
+}
+
+# A floor's writing: the files copied into `copy`, then flushed to disk, as the program flushes
+# what it writes (sync -d: their data, as fdatasync).
+copy_out() {
+    local copy="$1"
+    shift
+    local words="" file
+    for file in "$@"; do words+=" $file"; done
+    echo "cp$words '$copy/' && sync -d '$copy'/*"
+}
+
+names=(intake intake_floor deliver deliver_floor dense dense_floor)
 declare -A t c m
 load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
 for s in $scales; do
     dir="$work/s$s"
+    dense="$dir/dense"
     doc="$dir/centro.xml"
-    out="$dir/ResultadoVortimocentro.xml"
+    mkdir -p "$dir/copy/intake" "$dir/copy/deliver" "$dense/copy"
     declare -A cmd=(
         [intake]="'$bin/quelvane-cli' intake '$doc' --workdir '$dir/vtemp'"
-        [intake_floor]="xmllint --noout '$doc'"
+        [intake_floor]="xmllint --noout '$doc' && $(copy_out "$dir/copy/intake" "$(files_in "$dir/vtemp" "${intake_outputs[@]}")")"
         [deliver]="'$bin/quelvane-cli' deliver '$doc' --workdir '$dir/vtemp'"
-        [deliver_floor]="xmllint --noout '$doc' && cat '$dir/vtemp/SOLUC.DBF' >/dev/null && cp '$out' '$dir/copy.xml'"
+        [deliver_floor]="xmllint --noout '$doc' && cat $(files_in "$dir/vtemp" "${delivery_inputs[@]}") >/dev/null && $(copy_out "$dir/copy/deliver" "'$dir/ResultadoVortimocentro.xml'")"
+        [dense]="'$bin/quelvane-cli' deliver '$dense/centro.xml' --workdir '$dense/vtemp'"
+        [dense_floor]="xmllint --noout '$dense/centro.xml' && cat $(files_in "$dense/vtemp" "${delivery_inputs[@]}") >/dev/null && $(copy_out "$dense/copy" "'$dense/ResultadoVortimocentro.xml'")"
+        [parse]="xmllint --noout '$doc'"
     )
     : >"$dir/times"
     : >"$dir/cpu"
     for ((r = 1; r <= rounds; r++)); do
-        if ((r % 2)); then order=(intake intake_floor deliver deliver_floor); else order=(deliver_floor deliver intake_floor intake); fi
+        if ((r % 2)); then order=("${names[@]}"); else order=(dense_floor dense deliver_floor deliver intake_floor intake); fi
         args=()
         for name in "${order[@]}"; do args+=(-n "$name" "${cmd[$name]}"); done
         echo "S=$s, ronda $r de $rounds"
@@ -125,15 +172,22 @@ for s in $scales; do
         jq -r '.results[] | .command as $c | .times[] | "\($c) \(.)"' "$dir/round$r.json" >>"$dir/times"
         jq -r '.results[] | "\(.command) \(.user + .system)"' "$dir/round$r.json" >>"$dir/cpu"
     done
-    for name in intake intake_floor deliver deliver_floor; do
+    for name in "${names[@]}"; do
         t[$s,$name]="$(awk -v c="$name" '$1 == c { print $2 }' "$dir/times" | median)"
         c[$s,$name]="$(awk -v c="$name" '$1 == c { print $2 }' "$dir/cpu" | median)"
+    done
+    for name in intake deliver dense parse; do
         m[$s,$name]="$(peak_kb "${cmd[$name]}")"
     done
-    m[$s,soluc_rows]="$(sed -n 's/.*: \([0-9]*\) sesiones de clase (\([0-9]*\) sin colocar) y \([0-9]*\) tareas.*/\1 lessons (\2 not placed), \3 tasks/p' "$dir/host.txt")"
+    for case in main dense; do
+        folder="$dir"
+        [ "$case" = dense ] && folder="$dense"
+        out="$folder/ResultadoVortimocentro.xml"
+        m[$s,$case,soluc_rows]="$(sed -n 's/.*: \([0-9]*\) sesiones de clase (\([0-9]*\) sin colocar) y \([0-9]*\) tareas.*/\1 lessons (\2 not placed), \3 tasks/p' "$folder/host.txt")"
+        m[$s,$case,out_bytes]="$(stat -c %s "$out")"
+        m[$s,$case,actividades]="$(grep -o '<actividad ' "$out" | wc -l)"
+    done
     m[$s,doc_bytes]="$(stat -c %s "$doc")"
-    m[$s,out_bytes]="$(stat -c %s "$out")"
-    m[$s,actividades]="$(grep -o '<actividad ' "$out" | wc -l)"
 done
 load_after="$(cut -d' ' -f1-3 /proc/loadavg)"
 
@@ -141,7 +195,15 @@ load_after="$(cut -d' ' -f1-3 /proc/loadavg)"
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 ms() { awk -v a="$1" 'BEGIN { printf "%.0f", a * 1000 }'; }
 mb() { awk -v a="$1" 'BEGIN { printf "%.1f", a / 1024 }'; }
+mb_bytes() { awk -v a="$1" 'BEGIN { printf "%.1f", a / 1048576 }'; }
 verdict() { awk -v v="$1" -v limit="$2" 'BEGIN { print (v <= limit ? "met" : "NOT met") }'; }
+label() {
+    case "$1" in
+    intake) echo "intake" ;;
+    deliver) echo "delivery" ;;
+    dense) echo "delivery, dense SOLUC" ;;
+    esac
+}
 
 {
     echo "# Benchmark results"
@@ -151,49 +213,62 @@ verdict() { awk -v v="$1" -v limit="$2" 'BEGIN { print (v <= limit ? "met" : "NO
     echo "Wall times are medians of $rounds rounds x $runs runs (a warm-up per command and round; rounds alternate"
     echo "the order of targets and floors), in milliseconds. CPU is user + system time, median of the rounds' means:"
     echo "it moves less than wall time when other work shares the machine. Memory is the peak resident set (MB)."
+    echo "Floors: the parse of the centre document (xmllint --noout), a read of the other inputs and a copy of"
+    echo "the outputs, flushed to disk. The dense SOLUC holds the same timetable $dense_copies times over."
     echo
-    echo "| S | centre document | SOLUC rows | actividades |"
-    echo "|---|---|---|---|"
-    for s in $scales; do
-        echo "| $s | $(mb "$((${m[$s,doc_bytes]} / 1024))") MB | ${m[$s,soluc_rows]} | ${m[$s,actividades]} |"
-    done
-    echo
-    echo "| S | intake | floor | ratio | CPU ratio | delivery | floor | ratio | CPU ratio |"
-    echo "|---|---|---|---|---|---|---|---|---|"
-    for s in $scales; do
-        echo "| $s | $(ms "${t[$s,intake]}") | $(ms "${t[$s,intake_floor]}") | $(ratio "${t[$s,intake]}" "${t[$s,intake_floor]}")" \
-            "| $(ratio "${c[$s,intake]}" "${c[$s,intake_floor]}") | $(ms "${t[$s,deliver]}") | $(ms "${t[$s,deliver_floor]}")" \
-            "| $(ratio "${t[$s,deliver]}" "${t[$s,deliver_floor]}") | $(ratio "${c[$s,deliver]}" "${c[$s,deliver_floor]}") |"
-    done
-    echo
-    echo "| S | intake peak | parse peak | ratio | delivery peak |"
+    echo "| S | centre document | SOLUC rows | actividades | timetable document |"
     echo "|---|---|---|---|---|"
     for s in $scales; do
-        echo "| $s | $(mb "${m[$s,intake]}") | $(mb "${m[$s,intake_floor]}") | $(ratio "${m[$s,intake]}" "${m[$s,intake_floor]}")" \
-            "| $(mb "${m[$s,deliver]}") |"
+        for case in main dense; do
+            name="$s"
+            [ "$case" = dense ] && name="$s, dense"
+            echo "| $name | $(mb_bytes "${m[$s,doc_bytes]}") MB | ${m[$s,$case,soluc_rows]} | ${m[$s,$case,actividades]}" \
+                "| $(mb_bytes "${m[$s,$case,out_bytes]}") MB |"
+        done
+    done
+    for name in intake deliver dense; do
+        echo
+        echo "$(label "$name"):"
+        echo
+        echo "| S | time | floor | ratio | CPU ratio |"
+        echo "|---|---|---|---|---|"
+        for s in $scales; do
+            echo "| $s | $(ms "${t[$s,$name]}") | $(ms "${t[$s,${name}_floor]}") | $(ratio "${t[$s,$name]}" "${t[$s,${name}_floor]}")" \
+                "| $(ratio "${c[$s,$name]}" "${c[$s,${name}_floor]}") |"
+        done
+    done
+    echo
+    echo "| S | parse peak | intake peak | ratio | delivery peak | dense delivery peak | over the parse peak |"
+    echo "|---|---|---|---|---|---|---|"
+    for s in $scales; do
+        echo "| $s | $(mb "${m[$s,parse]}") | $(mb "${m[$s,intake]}") | $(ratio "${m[$s,intake]}" "${m[$s,parse]}")" \
+            "| $(mb "${m[$s,deliver]}") | $(mb "${m[$s,dense]}") | $(mb "$((${m[$s,dense]} - ${m[$s,parse]}))") |"
     done
     if [[ " $scales " == *" 10 "* && " $scales " == *" 50 "* ]]; then
         echo
         echo "| target | figure | limit | |"
         echo "|---|---|---|---|"
-        for s in 10 50; do
-            v="$(ratio "${t[$s,intake]}" "${t[$s,intake_floor]}")"
-            echo "| intake / floor, S=$s | $v | 2.0 | $(verdict "$v" 2.0) |"
+        for name in intake deliver dense; do
+            for s in 10 50; do
+                v="$(ratio "${t[$s,$name]}" "${t[$s,${name}_floor]}")"
+                echo "| $(label "$name") / floor, S=$s | $v | 1.5 | $(verdict "$v" 1.5) |"
+            done
+        done
+        for name in intake deliver dense; do
+            # The growth of the ratio of medians, from its unrounded values.
+            v="$(awk -v a="${t[50,$name]}" -v b="${t[50,${name}_floor]}" -v x="${t[10,$name]}" -v y="${t[10,${name}_floor]}" \
+                'BEGIN { printf "%.2f", (a / b) / (x / y) }')"
+            echo "| $(label "$name"): ratio at S=50 / ratio at S=10 | $v | 1.10 | $(verdict "$v" 1.10) |"
         done
         for s in $scales; do
-            v="$(ratio "${t[$s,deliver]}" "${t[$s,deliver_floor]}")"
-            echo "| delivery / floor, S=$s | $v | 2.0 | $(verdict "$v" 2.0) |"
+            v="$(ratio "${m[$s,intake]}" "${m[$s,parse]}")"
+            echo "| intake peak / parse peak, S=$s | $v | 1.5 | $(verdict "$v" 1.5) |"
         done
-        for name in intake deliver; do
-            v="$(ratio "${t[50,$name]}" "${t[10,$name]}")"
-            echo "| $name time, S=50 / S=10 | $v | 5.5 | $(verdict "$v" 5.5) |"
-        done
-        for name in intake_floor deliver_floor; do
-            echo "| ${name/_/ } time, S=50 / S=10 (for comparison) | $(ratio "${t[50,$name]}" "${t[10,$name]}") | | |"
-        done
-        for s in $scales; do
-            v="$(ratio "${m[$s,intake]}" "${m[$s,intake_floor]}")"
-            echo "| intake peak / parse peak, S=$s | $v | 2.0 | $(verdict "$v" 2.0) |"
+        v="$(mb "$((${m[50,dense]} - ${m[50,parse]}))")"
+        echo "| dense delivery peak - parse peak, S=50 (MB) | $v | 64 | $(verdict "$v" 64) |"
+        for name in intake deliver dense; do
+            echo "| $(label "$name") time, S=50 / S=10 (for comparison) | $(ratio "${t[50,$name]}" "${t[10,$name]}") | | |"
+            echo "| $(label "$name") floor time, S=50 / S=10 (for comparison) | $(ratio "${t[50,${name}_floor]}" "${t[10,${name}_floor]}") | | |"
         done
     fi
 } >"$work/results.md"

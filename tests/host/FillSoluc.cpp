@@ -176,7 +176,7 @@ template <typename T> const T& pick(const std::vector<T>& values, std::size_t i,
     return values.empty() ? none : values[i % values.size()];
 }
 
-void writeSoluc(const fs::path& folder, const std::vector<SolucRow>& rows)
+void writeSoluc(const fs::path& folder, const std::vector<SolucRow>& rows, int copies)
 {
     const fs::path file = dbase::tableFile(folder, tables::SOLUC);
     dbase::createTable(file,
@@ -190,16 +190,19 @@ void writeSoluc(const fs::path& folder, const std::vector<SolucRow>& rows)
                            {std::string(field::AULA), dbase::FieldType::Character, 10, 0},
                        });
     dbase::Table soluc = dbase::Table::open(file);
-    for (const SolucRow& row : rows) {
-        soluc.append();
-        soluc.setText(field::ASIG, row.asig);
-        soluc.setText(field::TAREA, row.tarea);
-        soluc.setInteger(field::DIA, row.slot.day);
-        soluc.setInteger(field::HORA, row.slot.number);
-        soluc.setText(field::CODGRUPO, row.codGrupo);
-        soluc.setText(field::PROF, row.prof);
-        soluc.setText(field::AULA, row.aula);
-        soluc.post();
+    soluc.reserve(rows.size() * static_cast<std::size_t>(copies));
+    for (int copy = 0; copy < copies; ++copy) {
+        for (const SolucRow& row : rows) {
+            soluc.append();
+            soluc.setText(field::ASIG, row.asig);
+            soluc.setText(field::TAREA, row.tarea);
+            soluc.setInteger(field::DIA, row.slot.day);
+            soluc.setInteger(field::HORA, row.slot.number);
+            soluc.setText(field::CODGRUPO, row.codGrupo);
+            soluc.setText(field::PROF, row.prof);
+            soluc.setText(field::AULA, row.aula);
+            soluc.post();
+        }
     }
     soluc.close();
 }
@@ -287,7 +290,11 @@ FillReport fillSoluc(const fs::path& folder, const FillOptions& options)
         ++report.unplacedLessons;
     }
 
-    writeSoluc(folder, rows);
+    const int copies = std::max(options.copies, 1);
+    writeSoluc(folder, rows, copies);
+    report.lessonRows *= copies;
+    report.unplacedLessons *= copies;
+    report.taskRows *= copies;
     return report;
 }
 

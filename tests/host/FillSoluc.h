@@ -25,11 +25,15 @@ struct FillOptions {
     // Rooms tried for a session, the group subject's own first: a host moves a lesson to another
     // free room rather than leave it unplaced.
     int roomsTried = 1;
+    // Times that SOLUC holds the whole timetable, one copy after the other: a denser SOLUC over
+    // the same working tables, for measuring delivery's cost per row.
+    int copies = 1;
 };
 
 // Replaces <folder>/SOLUC.DBF. Its rows, in this order: a task without a group and a task of the
 // first group (when ASIGNOMT holds activity types), every session of every group subject of
-// ASIGT in table order, the teachers' duties, and finally one session that is left unplaced.
+// ASIGT in table order, the teachers' duties, and finally one session that is left unplaced;
+// all of that `copies` times over. The report counts every copy.
 FillReport fillSoluc(const std::filesystem::path& folder, const FillOptions& options = {});
 
 } // namespace quelvane::testhost

@@ -5,11 +5,12 @@
 #include <iostream>
 #include <string>
 
-// quelvane-test-host WORKDIR [--tasks-per-teacher N] [--rooms-tried N]: writes WORKDIR/SOLUC.DBF
-// as the timetabling host would. The options give the benchmark a fuller timetable.
+// quelvane-test-host WORKDIR [--tasks-per-teacher N] [--rooms-tried N] [--copies N]: writes
+// WORKDIR/SOLUC.DBF as the timetabling host would. The options give the benchmark a fuller
+// timetable, and with --copies a SOLUC that holds it several times over.
 int main(int argc, char** argv)
 {
-    const char* usage = "Uso: quelvane-test-host CARPETA_DE_TRABAJO [--tasks-per-teacher N] [--rooms-tried N]\n";
+    const char* usage = "Uso: quelvane-test-host CARPETA_DE_TRABAJO [--tasks-per-teacher N] [--rooms-tried N] [--copies N]\n";
     if (argc < 2 || argc % 2 != 0) {
         std::cerr << usage;
         return 2;
@@ -22,6 +23,8 @@ int main(int argc, char** argv)
             options.tasksPerTeacher = value;
         else if (option == "--rooms-tried" && value >= 1)
             options.roomsTried = value;
+        else if (option == "--copies" && value >= 1)
+            options.copies = value;
         else {
             std::cerr << usage;
             return 2;
