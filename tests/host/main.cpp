@@ -10,7 +10,8 @@
 // timetable, and with --copies a SOLUC that holds it several times over.
 int main(int argc, char** argv)
 {
-    const char* usage = "Uso: quelvane-test-host CARPETA_DE_TRABAJO [--tasks-per-teacher N] [--rooms-tried N] [--copies N]\n";
+    const char* usage
+        = "Uso: quelvane-test-host CARPETA_DE_TRABAJO [--tasks-per-teacher N] [--rooms-tried N] [--copies N]\n";
     if (argc < 2 || argc % 2 != 0) {
         std::cerr << usage;
         return 2;
