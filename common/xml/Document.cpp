@@ -264,8 +264,8 @@ Element Document::createElement(std::string_view name)
 
 std::string Document::serialize() const
 {
-    // A document parsed without an XML declaration, or made empty here, has standalone -1.
-    return serializeDocument(doc_.get(), declaredEncoding(), doc_->standalone != -1);
+    const SaveForm form = saveFormOf(doc_.get());
+    return serializeDocument(doc_.get(), form.encoding, form.declaration);
 }
 
 void Document::save(const std::filesystem::path& file) const
@@ -276,7 +276,8 @@ void Document::save(const std::filesystem::path& file) const
     platform::AtomicFileWriter writer(file);
     std::string pending;
     pending.reserve(piece);
-    serializeDocument(doc_.get(), declaredEncoding(), doc_->standalone != -1, [&](std::string_view bytes) {
+    const SaveForm form = saveFormOf(doc_.get());
+    serializeDocument(doc_.get(), form.encoding, form.declaration, [&](std::string_view bytes) {
         pending.append(bytes);
         if (pending.size() >= piece) {
             writer.write(pending);
@@ -289,9 +290,7 @@ void Document::save(const std::filesystem::path& file) const
 
 std::string Document::declaredEncoding() const
 {
-    if (doc_->standalone == -1 || doc_->encoding == nullptr)
-        return {};
-    return reinterpret_cast<const char*>(doc_->encoding);
+    return saveFormOf(doc_.get()).encoding;
 }
 
 } // namespace quelvane::xml

@@ -16,7 +16,7 @@
 // attribute values, and saving passes it through the same encoder as the rest of the document.
 // The saved bytes are those of the same elements made one by one with createElement and
 // setAttribute, in every encoding. Once appended, they are in the saved document only:
-// selectNodes does not see them.
+// selectNodes does not see them. StreamedSave takes them straight to the file instead.
 namespace quelvane::xml {
 
 class LeafElements {
@@ -30,11 +30,16 @@ public:
     void add(std::span<const std::string_view> values);
 
     std::size_t size() const { return count_; }
+    // Bytes of markup held for the elements added so far.
+    std::size_t markupSize() const { return markup_.size(); }
 
     // Appends the elements added so far after the children of `parent`, and starts empty again.
     void appendTo(Element parent);
 
 private:
+    // Hands the markup on as it stands, then starts empty again without giving up its memory.
+    friend class StreamedSave;
+
     std::string elementName_;
     std::vector<std::string> attributeNames_;
     std::vector<std::string> openings_; // ` name="` for each attribute

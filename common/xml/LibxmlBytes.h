@@ -20,6 +20,8 @@ public:
     char* extend(std::size_t count);
     void append(std::string_view bytes);
     void clear();
+    // Empty again, keeping the memory for the bytes to come.
+    void rewind() { size_ = 0; }
 
     std::string_view view() const { return {data_, size_}; }
     std::size_t size() const { return size_; }

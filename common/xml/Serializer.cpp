@@ -56,6 +56,16 @@ std::string declarationWithoutEncoding(const xmlDoc& doc)
 
 } // namespace
 
+SaveForm saveFormOf(const _xmlDoc* doc)
+{
+    // A document parsed without an XML declaration, or made empty here, has standalone -1.
+    SaveForm form;
+    form.declaration = doc->standalone != -1;
+    if (form.declaration && doc->encoding != nullptr)
+        form.encoding = reinterpret_cast<const char*>(doc->encoding);
+    return form;
+}
+
 std::string serializeDocument(_xmlDoc* doc, const std::string& encoding, bool declaration)
 {
     LibxmlBytes bytes;

@@ -8,6 +8,14 @@ struct _xmlDoc;
 
 namespace quelvane::xml {
 
+// How a document is saved: in the encoding that its declaration names (empty: UTF-8), with a
+// declaration when it was parsed with one.
+struct SaveForm {
+    std::string encoding;
+    bool declaration = false;
+};
+SaveForm saveFormOf(const _xmlDoc* doc);
+
 // The document's bytes in `encoding` (UTF-8 when empty), without added indentation. With
 // `declaration` the XML declaration is written from the document's version, that encoding name
 // as given and its standalone flag. Characters that the encoding lacks become character

@@ -4,5 +4,6 @@ target_sources(quelvane_common PRIVATE
     xml/LibxmlErrors.cpp
     xml/Parser.cpp
     xml/Serializer.cpp
+    xml/StreamedSave.cpp
     xml/WritableText.cpp
 )
