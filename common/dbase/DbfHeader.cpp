@@ -62,32 +62,34 @@ std::string storedName(std::string_view bytes)
 
 class LayoutReader {
 public:
-    LayoutReader(std::string_view file, std::string_view label)
+    // `file` is the whole file, or its beginning where `fileSize` is larger.
+    LayoutReader(std::string_view file, std::uint64_t fileSize, std::string_view label)
         : file_(file)
+        , size_(fileSize)
         , label_(label)
     {
     }
 
     TableLayout read()
     {
-        if (file_.size() < shortFixedHeader)
-            fail("el archivo (" + std::to_string(file_.size()) + " bytes) es más corto que la cabecera de una tabla");
+        if (size_ < shortFixedHeader)
+            fail("el archivo (" + std::to_string(size_) + " bytes) es más corto que la cabecera de una tabla");
         TableLayout layout;
         layout.version = byteAt(file_, 0);
         layout.flavour = flavourOf(layout.version);
         const bool level7 = layout.flavour == Flavour::Level7;
         const std::size_t fixedHeader = level7 ? level7FixedHeader : shortFixedHeader;
         const std::size_t descriptorSize = level7 ? level7Descriptor : shortDescriptor;
-        if (file_.size() < fixedHeader)
-            fail("el archivo (" + std::to_string(file_.size()) + " bytes) es más corto que la cabecera de una tabla");
+        if (size_ < fixedHeader)
+            fail("el archivo (" + std::to_string(size_) + " bytes) es más corto que la cabecera de una tabla");
 
         layout.recordCount = littleEndian32(file_, 4);
         layout.headerLength = littleEndian16(file_, 8);
         layout.recordLength = littleEndian16(file_, 10);
         layout.productionIndex = byteAt(file_, 28) != 0;
-        if (layout.headerLength > file_.size())
+        if (layout.headerLength > size_)
             fail("la cabecera declara " + std::to_string(layout.headerLength) + " bytes y el archivo solo tiene "
-                 + std::to_string(file_.size()));
+                 + std::to_string(size_));
 
         // Descriptors run up to the terminator; they are looked for up to the end of the file so
         // that a header length too small for them is told apart from a missing terminator.
@@ -127,7 +129,7 @@ public:
 
         // A record count beyond the file is refused rather than read as far as the bytes go: a
         // table cut short is damaged, and reading part of it would pass the damage on unnoticed.
-        const std::size_t available = (file_.size() - layout.headerLength) / layout.recordLength;
+        const std::uint64_t available = (size_ - layout.headerLength) / layout.recordLength;
         if (layout.recordCount > available)
             fail("declara " + std::to_string(layout.recordCount) + " registros pero el archivo solo contiene "
                  + std::to_string(available));
@@ -175,6 +177,7 @@ private:
     }
 
     std::string_view file_;
+    std::uint64_t size_;
     std::string_view label_;
 };
 
@@ -194,7 +197,12 @@ Date today()
 
 TableLayout readLayout(std::string_view file, std::string_view label)
 {
-    return LayoutReader(file, label).read();
+    return LayoutReader(file, file.size(), label).read();
+}
+
+TableLayout readLayout(std::string_view head, std::uint64_t fileSize, std::string_view label)
+{
+    return LayoutReader(head, fileSize, label).read();
 }
 
 int fixedWidth(FieldType type, Flavour flavour)

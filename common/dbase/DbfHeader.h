@@ -47,6 +47,10 @@ Date today();
 // Reads the header and checks it against itself and the file's size. `label` names the table in
 // messages ("PROFT (C:\VTEMP\PROFT.DBF)").
 TableLayout readLayout(std::string_view file, std::string_view label);
+// The same from the file's first bytes, enough for its header (headBytes of them, or the whole
+// file where it is shorter), and its size.
+TableLayout readLayout(std::string_view head, std::uint64_t fileSize, std::string_view label);
+inline constexpr std::size_t headBytes = 128 * 1024;
 
 // Width that a field of a fixed-width kind must have (0 for kinds whose width is free).
 int fixedWidth(FieldType type, Flavour flavour);

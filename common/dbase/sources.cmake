@@ -4,4 +4,5 @@ target_sources(quelvane_common PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/LocateIndex.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Mdx.cpp
     ${CMAKE_CURRENT_LIST_DIR}/NumericKey.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SequentialTable.cpp
 )

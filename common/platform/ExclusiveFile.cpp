@@ -126,6 +126,38 @@ std::string ExclusiveFile::readAll()
     return bytes;
 }
 
+std::uint64_t ExclusiveFile::size()
+{
+    if (!handle_)
+        throw Error(closedMessage(path_));
+    LARGE_INTEGER size {};
+    if (!GetFileSizeEx(handle_, &size))
+        throw Error("No se pudo leer el archivo " + shown(path_) + ".");
+    return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+std::size_t ExclusiveFile::readAt(std::uint64_t position, char* buffer, std::size_t count)
+{
+    if (!handle_)
+        throw Error(closedMessage(path_));
+    const std::string failure = "No se pudo leer el archivo " + shown(path_) + ".";
+    LARGE_INTEGER at {};
+    at.QuadPart = static_cast<LONGLONG>(position);
+    if (injectedFailure(FileOperation::Read, path_) || !SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN))
+        throw Error(failure);
+    std::size_t done = 0;
+    while (done < count) {
+        DWORD read = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
+        if (!ReadFile(handle_, buffer + done, chunk, &read, nullptr))
+            throw Error(failure);
+        if (read == 0)
+            break;
+        done += read;
+    }
+    return done;
+}
+
 void ExclusiveFile::replaceContent(std::string_view bytes, Flush flush)
 {
     writeAt(0, bytes);
@@ -277,6 +309,38 @@ std::string ExclusiveFile::readAll()
     }
     bytes.resize(done);
     return bytes;
+}
+
+std::uint64_t ExclusiveFile::size()
+{
+    if (fd_ < 0)
+        throw Error(closedMessage(path_));
+    struct stat status { };
+    if (::fstat(fd_, &status) != 0)
+        throw Error("No se pudo leer el archivo " + shown(path_) + ": " + std::strerror(errno) + ".");
+    return static_cast<std::uint64_t>(status.st_size);
+}
+
+std::size_t ExclusiveFile::readAt(std::uint64_t position, char* buffer, std::size_t count)
+{
+    if (fd_ < 0)
+        throw Error(closedMessage(path_));
+    const std::string failure = "No se pudo leer el archivo " + shown(path_) + ": ";
+    if (injectedFailure(FileOperation::Read, path_))
+        throw Error(failure + std::strerror(EIO) + ".");
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t read = ::pread(fd_, buffer + done, count - done, static_cast<off_t>(position + done));
+        if (read < 0) {
+            if (errno == EINTR)
+                continue;
+            throw Error(failure + std::strerror(errno) + ".");
+        }
+        if (read == 0)
+            break;
+        done += static_cast<std::size_t>(read);
+    }
+    return done;
 }
 
 void ExclusiveFile::replaceContent(std::string_view bytes, Flush flush)

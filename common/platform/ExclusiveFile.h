@@ -33,6 +33,10 @@ public:
     const std::filesystem::path& path() const { return path_; }
     // The whole file; the position afterwards is unspecified.
     std::string readAll();
+    // The file's size in bytes.
+    std::uint64_t size();
+    // Up to `count` bytes from `position` on into `buffer`: fewer only where the file ends first.
+    std::size_t readAt(std::uint64_t position, char* buffer, std::size_t count);
     // Replaces the whole content in place (truncate, write, flush to disk, unless the caller
     // flushes it later): writeAt(0, bytes), then finish(bytes.size()).
     void replaceContent(std::string_view bytes, Flush flush = Flush::Now);

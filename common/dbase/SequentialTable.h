@@ -1,0 +1,73 @@
+#pragma once
+
+#include "common/dbase/Field.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A table walked from its first row to its last and read a piece at a time as it is walked, so
+// that a walk over a table of any size holds one piece of it in memory: SOLUC, which delivery
+// walks twice and which a large timetable makes a million rows long. It is held for exclusive use
+// as Table::open holds a table, only read, and its fields read as Table reads them. Text is
+// Windows-1252 bytes.
+namespace quelvane::dbase {
+
+class SequentialTable {
+public:
+    // A field, found once by name, to be read on every row.
+    class Field {
+    public:
+        Field() = default;
+
+    private:
+        friend class SequentialTable;
+        explicit Field(std::size_t index)
+            : index_(index)
+        {
+        }
+        std::size_t index_ = 0;
+    };
+
+    // Throws quelvane::Error when the file is missing or contradicts itself, and
+    // platform::FileInUse when another holds it, with Table::open's messages.
+    static SequentialTable open(const std::filesystem::path& dbfFile);
+
+    SequentialTable(SequentialTable&&) noexcept;
+    SequentialTable& operator=(SequentialTable&&) noexcept;
+    ~SequentialTable();
+    // Releases the file.
+    void close();
+
+    const std::string& name() const; // "SOLUC"
+    const std::vector<FieldDef>& fields() const;
+    bool hasField(std::string_view name) const;
+    // Matched ignoring letter case; throws, naming the field and the table, when there is none.
+    Field field(std::string_view name) const;
+
+    // The live (not deleted) rows, in the order in which they were written.
+    void first();
+    void next();
+    bool eof() const;
+
+    // The current row's fields, read as Table::text, Table::integer and Table::number read them.
+    std::string text(Field field) const;
+    // The same text, without a copy where the row holds it as it is (a character field) and made
+    // in `scratch` otherwise: valid until the table moves or `scratch` changes.
+    std::string_view text(Field field, std::string& scratch) const;
+    std::int64_t integer(Field field) const;
+    double number(Field field) const;
+
+private:
+    struct Impl;
+    explicit SequentialTable(std::unique_ptr<Impl> impl);
+    const Impl& live() const;
+    Impl& live();
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace quelvane::dbase

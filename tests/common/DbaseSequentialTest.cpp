@@ -1,0 +1,150 @@
+#include "DbaseTestSupport.h"
+#include "common/Error.h"
+#include "common/dbase/SequentialTable.h"
+#include "common/dbase/Table.h"
+#include "common/platform/ExclusiveFile.h"
+
+#include <gtest/gtest.h>
+
+using namespace quelvane;
+using namespace quelvane::dbase;
+using namespace quelvane::dbase::testing;
+
+namespace {
+
+// A reading as a text to compare: the value, or the error it raises.
+template <typename Read> std::string reading(Read read)
+{
+    try {
+        if constexpr (std::is_same_v<decltype(read()), std::string>)
+            return read();
+        else
+            return std::to_string(read());
+    } catch (const Error& error) {
+        return std::string("error: ") + error.what();
+    }
+}
+
+// Every live row of the table through Table, field by field, as text, whole number and number.
+std::vector<std::string> readWithTable(const std::filesystem::path& file)
+{
+    std::vector<std::string> values;
+    Table table = Table::open(file);
+    for (table.first(); !table.eof(); table.next()) {
+        for (const FieldDef& field : table.fields()) {
+            values.push_back(reading([&] { return table.text(field.name); }));
+            values.push_back(reading([&] { return table.integer(field.name); }));
+            values.push_back(reading([&] { return table.number(field.name); }));
+        }
+    }
+    return values;
+}
+
+std::vector<std::string> readSequentially(SequentialTable& table)
+{
+    std::vector<std::string> values;
+    std::string scratch;
+    for (table.first(); !table.eof(); table.next()) {
+        for (const FieldDef& def : table.fields()) {
+            const SequentialTable::Field field = table.field(def.name);
+            const std::string text = table.text(field);
+            EXPECT_EQ(table.text(field, scratch), text) << def.name;
+            values.push_back(text);
+            values.push_back(reading([&] { return table.integer(field); }));
+            values.push_back(reading([&] { return table.number(field); }));
+        }
+    }
+    return values;
+}
+
+// A table of many pieces, with deleted rows first, last, and on both sides of where pieces meet.
+std::filesystem::path manyPieces(const ScratchFolder& folder)
+{
+    const std::filesystem::path file = folder / "SOLUC.DBF";
+    {
+        Table table = Table::create(file,
+                                    {{"ASIG", FieldType::Character, 10, 0},
+                                     {"DIA", FieldType::Integer, 4, 0},
+                                     {"HORA", FieldType::Double, 8, 0},
+                                     {"HECHA", FieldType::Logical, 1, 0}});
+        for (int row = 0; row < 20000; ++row) {
+            table.append();
+            table.setText("ASIG", "A" + std::to_string(row % 97));
+            if (row % 5 != 0)
+                table.setInteger("DIA", row % 7);
+            table.setDouble("HORA", row % 3 == 0 ? 2.5 : row % 11);
+            table.setLogical("HECHA", row % 2 == 0);
+            table.post();
+        }
+    }
+    std::string bytes = readBytes(file);
+    const std::size_t header = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
+    const std::size_t record = static_cast<unsigned char>(bytes[10]) | static_cast<unsigned char>(bytes[11]) << 8;
+    const std::size_t perPiece = 256 * 1024 / record;
+    for (const std::size_t row : {std::size_t {0}, perPiece - 1, perPiece, 2 * perPiece - 2, 2 * perPiece - 1,
+                                  2 * perPiece, 2 * perPiece + 1, std::size_t {19999}})
+        bytes[header + row * record] = '*';
+    writeBytes(file, bytes);
+    return file;
+}
+
+TEST(DbaseSequential, ReadsEveryRowAsTableDoesTwiceOver)
+{
+    ScratchFolder folder;
+    std::vector<std::filesystem::path> files
+        = {manyPieces(folder), folder.copy("foxpro.dbf"), folder.copy("uncounted-row-after-records.dbf")};
+    for (const char* foreign : {"dBaseIII_nomemo.dbf", "dBaseIV.dbf", "dBaseVII.dbf", "dBaseVII_double.dbf",
+                                "dBaseVII_int.dbf", "dBaseVII_ts.dbf", "XB4.DBF"})
+        files.push_back(folder.copy(std::string("foreign/") + foreign));
+
+    for (const std::filesystem::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        const std::vector<std::string> expected = readWithTable(file);
+        SequentialTable table = SequentialTable::open(file);
+        EXPECT_EQ(readSequentially(table), expected);
+        EXPECT_EQ(readSequentially(table), expected);
+    }
+}
+
+TEST(DbaseSequential, RefusesWhatTableRefusesWithItsMessage)
+{
+    ScratchFolder folder;
+    const auto messageOf = [](auto action) {
+        try {
+            action();
+        } catch (const Error& error) {
+            return std::string(error.what());
+        }
+        return std::string("(no error)");
+    };
+    for (const char* malformed :
+         {"empty.dbf", "truncated-header.dbf", "level7-truncated-header.dbf", "unknown-version.dbf",
+          "header-length-too-big.dbf", "header-length-too-small.dbf", "no-terminator.dbf", "no-fields.dbf",
+          "record-length-zero.dbf", "record-length-mismatch.dbf", "field-past-record.dbf", "width-zero.dbf",
+          "integer-width-two.dbf", "more-records-than-file.dbf", "record-count-huge.dbf"}) {
+        const std::filesystem::path file = folder.copy(std::string("malformed/") + malformed);
+        const std::string expected = messageOf([&] { Table::open(file); });
+        EXPECT_NE(expected, "(no error)");
+        EXPECT_EQ(messageOf([&] { SequentialTable::open(file); }), expected) << malformed;
+    }
+
+    EXPECT_EQ(messageOf([&] { SequentialTable::open(folder / "SOLUC.DBF"); }),
+              messageOf([&] { Table::open(folder / "SOLUC.DBF"); }));
+
+    const std::filesystem::path file = manyPieces(folder);
+    {
+        Table held = Table::open(file);
+        EXPECT_EQ(messageOf([&] { SequentialTable::open(file); }),
+                  "La tabla SOLUC (" + file.string() + ") está abierta por otro programa.");
+    }
+    SequentialTable table = SequentialTable::open(file);
+    EXPECT_THROW(Table::open(file), platform::FileInUse);
+    EXPECT_EQ(messageOf([&] { table.field("TAREA"); }),
+              "La tabla SOLUC (" + file.string() + ") no tiene el campo TAREA.");
+    EXPECT_TRUE(table.hasField("asig"));
+    for (table.first(); !table.eof(); table.next()) { }
+    EXPECT_EQ(messageOf([&] { table.text(table.field("ASIG")); }),
+              "La tabla SOLUC (" + file.string() + ") está al final: no hay fila actual que leer.");
+}
+
+} // namespace
