@@ -1,10 +1,12 @@
 #include "common/Error.h"
 #include "common/WorkingTables.h"
+#include "common/dbase/SequentialTable.h"
 #include "common/dbase/Table.h"
 #include "common/platform/RegionalTime.h"
 #include "common/text/Text.h"
 #include "common/xml/AttributeValue.h"
 #include "common/xml/Document.h"
+#include "common/xml/StreamedSave.h"
 #include "delivery/CodeBook.h"
 #include "delivery/Delivery.h"
 #include "delivery/EscribirActividades.h"
@@ -33,8 +35,9 @@ bool fileExists(const fs::path& file)
 
 // The seven tables of a run, opened in this order and closed in the same order. Nothing is read
 // from ASIGT; it is held with the others so that the host cannot use the working tables mid-run.
+// SOLUC, which may run to a million rows, is read as it is walked.
 struct DeliveryTables {
-    dbase::Table soluc;
+    dbase::SequentialTable soluc;
     dbase::Table grupos;
     dbase::Table profesores;
     dbase::Table aulas;
@@ -59,13 +62,18 @@ DeliveryTables openTables(const fs::path& folder)
     const auto open = [&folder](std::string_view name) { return dbase::Table::open(dbase::tableFile(folder, name)); };
     // A braced list is evaluated left to right: the opening order is the listed one, and the
     // tables opened before a failing one are closed again by their destructors.
-    return DeliveryTables {open(tables::SOLUC),    open(tables::GRUPOST),    open(tables::PROFT), open(tables::AULAT),
-                           open(tables::ASIGNOMT), open(tables::DIASHORAST), open(tables::ASIGT)};
+    return DeliveryTables {dbase::SequentialTable::open(dbase::tableFile(folder, tables::SOLUC)),
+                           open(tables::GRUPOST),
+                           open(tables::PROFT),
+                           open(tables::AULAT),
+                           open(tables::ASIGNOMT),
+                           open(tables::DIASHORAST),
+                           open(tables::ASIGT)};
 }
 
 // Checked before the document is touched, so that a table of the wrong shape stops the run
 // with a message naming what is missing rather than half way through the rows.
-void requireFields(const dbase::Table& table, std::initializer_list<std::string_view> names)
+template <typename AnyTable> void requireFields(const AnyTable& table, std::initializer_list<std::string_view> names)
 {
     for (std::string_view name : names) {
         if (!table.hasField(name)) {
@@ -143,13 +151,17 @@ DeliverySummary runDelivery(const fs::path& centreDocument, const fs::path& work
     xml::Element horario = document.createElement("horario");
     centro.appendChild(horario);
 
+    // The document is written as its elements are made: the header now, each actividad as it
+    // comes. The file takes its place only once complete.
+    const fs::path outputFile = outputPathFor(centreDocument);
+    xml::StreamedSave output(document, horario, outputFile);
     DeliverySummary summary = EscribirActividades(ActivityTables {tables.soluc, tables.grupos, tables.profesores,
                                                                   tables.aulas, tables.asignaturas, tables.tramos},
-                                                  codes, horario);
+                                                  codes, output);
     tables.close();
 
-    summary.outputFile = outputPathFor(centreDocument);
-    document.save(summary.outputFile);
+    summary.outputFile = outputFile;
+    output.commit();
     return summary;
 }
 
