@@ -62,7 +62,9 @@ struct SubjectsOfGroups {
 SubjectsOfGroups readSubjects(const IntakeContext& context, const std::vector<xml::Element>& groups)
 {
     SubjectsOfGroups subjects;
-    std::unordered_map<std::string, std::uint32_t> converted;
+    std::unordered_map<std::string, std::uint32_t, IntakeContext::TextHash, std::equal_to<>> converted;
+    std::string codeText;
+    std::string horasText;
     subjects.firstOfGroup.reserve(groups.size() + 1);
     subjects.sharingOf.reserve(groups.size());
     for (std::size_t position = 0; position < groups.size(); ++position) {
@@ -74,8 +76,8 @@ SubjectsOfGroups readSubjects(const IntakeContext& context, const std::vector<xm
         subjects.firstOfGroup.push_back(subjects.hoursOfSubject.size());
         forEachSubject(groups[position], [&](const xml::Element& element) {
             const AttributeReader attribute(element);
-            const std::string code = attribute("Codigo");
-            const std::string horas = attribute("Horas");
+            const std::string_view code = attribute.view("Codigo", codeText);
+            const std::string_view horas = attribute.view("Horas", horasText);
             auto known = converted.find(horas);
             if (known == converted.end()) {
                 float sessions = 0.0F;
@@ -87,7 +89,8 @@ SubjectsOfGroups readSubjects(const IntakeContext& context, const std::vector<xm
                                 + text::toUtf8(groupCode) + ")");
                 }
                 subjects.hours.push_back({sessions, sessionsPattern(sessions)});
-                known = converted.emplace(horas, static_cast<std::uint32_t>(subjects.hours.size() - 1)).first;
+                known = converted.emplace(std::string(horas), static_cast<std::uint32_t>(subjects.hours.size() - 1))
+                            .first;
             }
             if (!code.empty())
                 subjects.hoursOfSubject.push_back(known->second);
@@ -99,10 +102,10 @@ SubjectsOfGroups readSubjects(const IntakeContext& context, const std::vector<xm
 
 // The keys that delivery finds the rows by: the short codes that intake gave out, where the
 // code itself was not usable as a key (too long, or taken).
-std::string subjectKey(const IntakeContext& context, const std::string& code)
+std::string_view subjectKey(const IntakeContext& context, std::string_view code)
 {
     const auto found = context.subjectShortCodes.find(code);
-    return found != context.subjectShortCodes.end() ? found->second : std::string(text::first(code, 10));
+    return found != context.subjectShortCodes.end() ? std::string_view(found->second) : text::first(code, 10);
 }
 
 std::string groupKey(const IntakeContext& context, std::size_t position, const std::string& code)
@@ -147,10 +150,12 @@ void CargarMateriasGrupo(IntakeContext& context)
             const std::string nivel = attribute("CodigoEnsenanza");
             const std::string curso = attribute("Curso");
             const std::string letra = attribute("Letra");
+            // The one buffer that a code which is not plain ASCII is converted into, row after row.
+            std::string subjectCodeText;
             for (const std::size_t group : sharing) {
                 std::size_t next = subjects.firstOfGroup[group];
                 forEachSubject(groups[group], [&](const xml::Element& element) {
-                    const std::string subjectCode = AttributeReader(element)("Codigo");
+                    const std::string_view subjectCode = AttributeReader(element).view("Codigo", subjectCodeText);
                     if (subjectCode.empty()) {
                         return;
                     }

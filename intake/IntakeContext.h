@@ -6,9 +6,11 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -30,9 +32,15 @@ struct IntakeContext {
     // CargarMateriasGrupo; 0 where there is none.
     std::array<std::int32_t, 3> DuracionesSesion {0, 0, 0};
 
+    // Looked up by a view of the text, without a copy of it.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view> {}(text); }
+    };
+
     // The short codes that intake gave, so that ASIGT carries the keys that delivery finds:
     // ASIGNOMT.COD of the first subject row (not a task) loaded for each subject code ...
-    std::unordered_map<std::string, std::string> subjectShortCodes;
+    std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> subjectShortCodes;
     // ... and GRUPOST.ABREV of each element of /Centro/Grupos/Grupo, by position (empty where
     // the groups loader loaded nothing).
     std::vector<std::string> groupShortCodes;

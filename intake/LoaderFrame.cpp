@@ -47,4 +47,9 @@ std::string AttributeReader::operator()(std::string_view name) const
     return xml::attributeValue(element_, name);
 }
 
+std::string_view AttributeReader::view(std::string_view name, std::string& scratch) const
+{
+    return xml::attributeValue(element_, name, scratch);
+}
+
 } // namespace quelvane::intake

@@ -50,6 +50,8 @@ public:
     {
     }
     std::string operator()(std::string_view name) const;
+    // The same value, without a copy where it needs none (xml::attributeValue with a scratch).
+    std::string_view view(std::string_view name, std::string& scratch) const;
     const xml::Element& element() const { return element_; }
 
 private:

@@ -4,6 +4,7 @@
 #include "intake/IntakeContext.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -141,8 +142,10 @@ TEST(CargarMaterias, LeavesTheSubjectKeysForTheGroupSubjects)
 {
     LoaderRun run(subjects({"ABCDEFGHIJKL", "ABCDEFGHIJKL", "MAT", "MAT"}, {"GUA", "REC"}));
     loadSubjects(run);
-    const std::unordered_map<std::string, std::string> expected {{"ABCDEFGHIJKL", "ABCDEFGHKL"}, {"MAT", "MAT"}};
-    EXPECT_EQ(run.context.subjectShortCodes, expected);
+    const std::map<std::string, std::string> expected {{"ABCDEFGHIJKL", "ABCDEFGHKL"}, {"MAT", "MAT"}};
+    const std::map<std::string, std::string> left(run.context.subjectShortCodes.begin(),
+                                                  run.context.subjectShortCodes.end());
+    EXPECT_EQ(left, expected);
 }
 
 TEST(CargarMaterias, SummaryShowsKeysOtherThanTheCode)
