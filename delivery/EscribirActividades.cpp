@@ -56,10 +56,16 @@ template <typename Answer> class Answers {
 public:
     template <typename Find> const Answer& of(std::string_view key, Find find)
     {
-        const auto found = answers_.find(key);
-        if (found != answers_.end())
-            return found->second;
-        return answers_.emplace(std::string(key), find()).first->second;
+        // Rows come in runs of one subject, group and teacher: the last answer is often the one.
+        if (last_ != nullptr && lastKey_ == key)
+            return *last_;
+        auto found = answers_.find(key);
+        if (found == answers_.end())
+            found = answers_.emplace(std::string(key), find()).first;
+        // The map's entries stay where they are as it grows.
+        lastKey_ = found->first;
+        last_ = &found->second;
+        return *last_;
     }
 
 private:
@@ -68,6 +74,8 @@ private:
         std::size_t operator()(std::string_view key) const { return std::hash<std::string_view> {}(key); }
     };
     std::unordered_map<std::string, Answer, Hash, std::equal_to<>> answers_;
+    std::string_view lastKey_;
+    const Answer* last_ = nullptr;
 };
 
 struct Slot {

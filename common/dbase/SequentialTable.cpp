@@ -102,9 +102,9 @@ struct SequentialTable::Impl {
         return row;
     }
 
+    // Reached only through live(), which has seen the table open.
     std::pair<Storage, std::string_view> value(Field field) const
     {
-        checkOpen();
         if (current >= rows)
             throw Error("La tabla " + label + " está al final: no hay fila actual que leer.");
         // Only after a failed read can the current row be missing from the piece.
