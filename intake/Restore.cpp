@@ -4,6 +4,7 @@
 #include "common/hash/Sha256.h"
 #include "common/platform/ApplicationData.h"
 #include "common/platform/Files.h"
+#include "intake/HiddenFolderText.h"
 #include "intake/IntakeSteps.h"
 #include "intake/TableSwap.h"
 
@@ -104,7 +105,7 @@ RestoreResult restoreBackup(const fs::path& store, const fs::path& workingFolder
 
     removeAbandonedStaging(workingFolder);
     const ScratchFolder staging(workingFolder, restoreStagingPrefix);
-    stageFiles(result.restored, staging.path());
+    namingShownFolder(staging.path(), workingFolder, "", [&] { stageFiles(result.restored, staging.path()); });
     const std::vector<std::string> names = filesToSwap(result.restored);
     const std::vector<std::string> replaced = filesToReplace(workingFolder, names);
     checkNotInUse(workingFolder, replaced);
@@ -113,7 +114,7 @@ RestoreResult restoreBackup(const fs::path& store, const fs::path& workingFolder
                      BackupReason {.centreDocument = {}, .centreDocumentSha256 = {}, .restoring = result.restored.id});
 
     try {
-        swapTables(workingFolder, staging.path(), names);
+        namingShownFolder(staging.path(), workingFolder, "", [&] { swapTables(workingFolder, staging.path(), names); });
     } catch (...) {
         discardBackup(result.previous);
         throw;

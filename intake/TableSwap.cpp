@@ -3,6 +3,7 @@
 #include "common/Error.h"
 #include "common/platform/ExclusiveFile.h"
 #include "common/platform/Files.h"
+#include "common/platform/SystemErrorText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -50,7 +51,8 @@ std::vector<std::string> filesToReplace(const fs::path& workingFolder, const std
             found.push_back(name);
     }
     if (error)
-        throw Error("No se pudo leer la carpeta de trabajo " + workingFolder.string() + ": " + error.message() + ".");
+        throw Error("No se pudo leer la carpeta de trabajo " + workingFolder.string() + ": "
+                    + platform::systemErrorText(error) + ".");
     std::sort(found.begin(), found.end());
     return found;
 }

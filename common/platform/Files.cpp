@@ -2,6 +2,7 @@
 
 #include "common/Error.h"
 #include "common/platform/FaultInjection.h"
+#include "common/platform/SystemErrorText.h"
 
 #include <cerrno>
 #include <cstring>
@@ -29,7 +30,7 @@ std::string shown(const fs::path& file)
 
 std::string systemReason(int error)
 {
-    return std::strerror(error);
+    return errnoText(error);
 }
 
 std::string randomSuffix()
@@ -55,7 +56,7 @@ bool refused(FileOperation operation, const fs::path& file)
 
 std::string injectedReason()
 {
-    return std::make_error_code(std::errc::io_error).message();
+    return errnoText(EIO);
 }
 
 #ifndef _WIN32
@@ -177,8 +178,9 @@ void AtomicFileWriter::commit(Flush flush)
     if (refused(FileOperation::Rename, target_)
         || !MoveFileExW(aside_.c_str(), target_.c_str(),
                         MOVEFILE_REPLACE_EXISTING | (flush == Flush::Now ? MOVEFILE_WRITE_THROUGH : 0))) {
+        const std::string reason = lastSystemErrorText();
         discard();
-        throw Error(failure_ + "no se pudo reemplazar.");
+        throw Error(failure_ + reason + ".");
     }
     pending_ = false;
 #else
@@ -284,7 +286,7 @@ void syncFileData(const fs::path& file)
     const HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
-        throw Error(failure + "no se pudo abrir.");
+        throw Error(failure + lastSystemErrorText() + ".");
     const bool flushed = FlushFileBuffers(handle) != 0;
     CloseHandle(handle);
     if (!flushed)
@@ -305,7 +307,8 @@ bool linkFile(const fs::path& from, const fs::path& to)
         || error == std::errc::not_supported || error == std::errc::operation_not_supported
         || error == std::errc::function_not_supported || error == std::errc::too_many_links)
         return false;
-    throw Error("No se pudo enlazar el archivo " + shown(from) + " como " + shown(to) + ": " + error.message());
+    throw Error("No se pudo enlazar el archivo " + shown(from) + " como " + shown(to) + ": " + systemErrorText(error)
+                + ".");
 }
 
 void removeFile(const fs::path& file)
@@ -316,7 +319,7 @@ void removeFile(const fs::path& file)
     else
         fs::remove(file, error);
     if (error)
-        throw Error("No se pudo borrar el archivo " + shown(file) + ": " + error.message());
+        throw Error("No se pudo borrar el archivo " + shown(file) + ": " + systemErrorText(error) + ".");
 }
 
 void renameFile(const fs::path& from, const fs::path& to)
@@ -327,7 +330,8 @@ void renameFile(const fs::path& from, const fs::path& to)
     else
         fs::rename(from, to, error);
     if (error)
-        throw Error("No se pudo mover el archivo " + shown(from) + " a " + shown(to) + ": " + error.message());
+        throw Error("No se pudo mover el archivo " + shown(from) + " a " + shown(to) + ": " + systemErrorText(error)
+                    + ".");
 }
 
 bool createFolder(const fs::path& folder)
@@ -339,7 +343,7 @@ bool createFolder(const fs::path& folder)
     else
         created = fs::create_directory(folder, error);
     if (error)
-        throw Error("No se pudo crear la carpeta " + shown(folder) + ": " + error.message() + ".");
+        throw Error("No se pudo crear la carpeta " + shown(folder) + ": " + systemErrorText(error) + ".");
     return created;
 }
 
