@@ -21,9 +21,10 @@ bool usesWorkingFolder(const std::string& command)
         || command == "restore";
 }
 
-std::string workdirJson(const CommandLine& line)
+std::string workdirJson(const CommandLine& line, bool usageError)
 {
-    if (!usesWorkingFolder(line.command) && !line.workdir)
+    // A command line that was not understood names only the folder it gave.
+    if (!line.workdir && (usageError || !usesWorkingFolder(line.command)))
         return "null";
     try {
         return jsonString(platform::pathForMessage(workingFolder(line)));
@@ -36,8 +37,8 @@ std::string envelope(const CommandLine& line, const std::optional<CommandOutput>
                      const std::optional<CommandFailure>& failure)
 {
     std::string out = "{\"command\":" + jsonStringOrNull(line.command)
-        + ",\"document\":" + jsonStringOrNull(platform::pathForMessage(line.document))
-        + ",\"workdir\":" + workdirJson(line) + ",\"ok\":" + (failure ? "false" : "true")
+        + ",\"document\":" + jsonStringOrNull(platform::pathForMessage(line.document)) + ",\"workdir\":"
+        + workdirJson(line, failure && failure->exitCode == ExitCode::Usage) + ",\"ok\":" + (failure ? "false" : "true")
         + ",\"exitCode\":" + std::to_string(failure ? failure->exitCode : ExitCode::Success)
         + ",\"summary\":" + (output && !output->json.empty() ? output->json : std::string("null")) + ",\"warnings\":[";
     if (output) {

@@ -2,6 +2,8 @@
 
 #include "common/platform/MissingInputText.h"
 
+#include <cctype>
+
 namespace quelvane::intake {
 
 namespace {
@@ -36,6 +38,8 @@ std::optional<std::string> renamedInMessage(std::string_view message, const std:
         }
         out.append(message.substr(0, at));
         message.remove_prefix(at + hiddenText.size());
+        while (!message.empty() && std::isalnum(static_cast<unsigned char>(message.front())))
+            message.remove_prefix(1);
         out += shownText;
         if (!message.empty() && isSeparator(message.front())) {
             std::size_t end = 1;

@@ -13,13 +13,15 @@
 // it stands for.
 namespace quelvane::intake {
 
-// `message` with every path inside `hidden` given as the same name in `shown`, followed by
-// `mark` (" (nuevo)"), and `hidden` itself given as `shown`. Nothing when `hidden` is not named.
+// `message` with every path inside a hidden folder given as the same name in `shown`, followed by
+// `mark` (" (nuevo)"), and the hidden folder itself given as `shown`. `hidden` is the start of
+// the hidden folders' paths, up to their random part of letters and digits ("/w/.quelvane-intake-").
+// Nothing when no hidden folder is named.
 std::optional<std::string> renamedInMessage(std::string_view message, const std::filesystem::path& hidden,
                                             const std::filesystem::path& shown, std::string_view mark);
 
-// Runs `work`; a plain quelvane::Error that names `hidden` is thrown again naming `shown`, with
-// `after` added as a sentence of its own. Every other error goes on as it is.
+// Runs `work`; a plain quelvane::Error that names a hidden folder is thrown again naming `shown`,
+// with `after` added as a sentence of its own. Every other error goes on as it is.
 template <class Work>
 decltype(auto) namingShownFolder(const std::filesystem::path& hidden, const std::filesystem::path& shown,
                                  std::string_view after, Work&& work)

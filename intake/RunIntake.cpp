@@ -119,11 +119,14 @@ IntakeSummary runIntake(const fs::path& centreDocument, const fs::path& workingF
     requireWorkingFolder(workingFolder);
     removeAbandonedStaging(workingFolder);
 
-    const ScratchFolder staging(workingFolder, intakeStagingPrefix);
+    // Errors in the hidden staging folder name the working folder instead.
+    const fs::path hidden = workingFolder / intakeStagingPrefix;
     const std::string untouched
         = "No se ha cambiado nada en la carpeta de trabajo «" + platform::pathForMessage(workingFolder) + "».";
-    IntakeSummary summary = namingShownFolder(staging.path(), workingFolder, untouched,
-                                              [&] { return buildTables(document, staging.path()); });
+    const ScratchFolder staging = namingShownFolder(hidden, workingFolder, untouched,
+                                                    [&] { return ScratchFolder(workingFolder, intakeStagingPrefix); });
+    IntakeSummary summary
+        = namingShownFolder(hidden, workingFolder, untouched, [&] { return buildTables(document, staging.path()); });
 
     // The backup holds exactly what the swap will replace or remove; a table that another program
     // holds stops the run before a backup is made of it.
@@ -138,8 +141,8 @@ IntakeSummary runIntake(const fs::path& centreDocument, const fs::path& workingF
     try {
         // The new tables on disk before the swap puts them in place; flushed last, the disk has
         // had the backup's time to write them.
-        namingShownFolder(staging.path(), workingFolder, untouched, [&] { flushTables(staging.path()); });
-        namingShownFolder(staging.path(), workingFolder, "", [&] { swapTables(workingFolder, staging.path(), names); });
+        namingShownFolder(hidden, workingFolder, untouched, [&] { flushTables(staging.path()); });
+        namingShownFolder(hidden, workingFolder, "", [&] { swapTables(workingFolder, staging.path(), names); });
     } catch (...) {
         discardBackup(backup);
         throw;

@@ -182,12 +182,23 @@ std::string explain(const LibxmlError& error)
         {XML_IO_ENCODER, "un carácter no se puede escribir en la codificación del documento"},
         {XML_I18N_CONV_FAILED, "un carácter no se puede escribir en la codificación del documento"},
     };
-    for (const Explanation& explanation : explanations)
-        if (explanation.code == error.code)
-            return explanation.text;
-    // libxml2 gives its limits this code, told apart only by the text.
+    // Some codes stand for several errors, which only libxml2's text tells apart.
     if (error.code == XML_ERR_INTERNAL_ERROR && error.message.starts_with("Excessive depth"))
         return "los elementos están anidados a demasiada profundidad (más de 256 niveles)";
+    if (error.code == XML_ERR_INVALID_CHAR && error.message.starts_with("Input is not proper UTF-8"))
+        return explain(LibxmlError {.code = XML_ERR_INVALID_ENCODING, .message = {}});
+    for (const Explanation& explanation : explanations) {
+        if (explanation.code != error.code)
+            continue;
+        std::string text = explanation.text;
+        // The encoding that the document declares is the last word of libxml2's text.
+        if (error.code == XML_ERR_UNSUPPORTED_ENCODING || error.code == XML_ERR_UNKNOWN_ENCODING) {
+            const std::size_t blank = error.message.find_last_of(' ');
+            if (blank != std::string::npos && blank + 1 < error.message.size())
+                text += " («" + error.message.substr(blank + 1) + "»)";
+        }
+        return text;
+    }
     return "no está bien formado (error " + std::to_string(error.code) + " del analizador XML)";
 }
 
