@@ -138,7 +138,7 @@ void swapTables(const fs::path& workingFolder, const fs::path& stagingFolder, co
             platform::syncFolder(workingFolder);
         } catch (const std::exception&) {
             aside.keep();
-            throw Error(std::string(failure.what())
+            throw Error(platform::errorMessage(failure)
                         + " No se pudieron devolver las tablas anteriores a su sitio: están en " + aside.path().string()
                         + ".");
         }

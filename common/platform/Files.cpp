@@ -33,6 +33,13 @@ std::string systemReason(int error)
     return errnoText(error);
 }
 
+// Why a stream could not open a file: the C library's open sets errno; a stream that failed
+// otherwise left it at 0.
+std::string openFailure(int error)
+{
+    return error == 0 ? std::string("el sistema no dio el motivo") : errnoText(error);
+}
+
 std::string randomSuffix()
 {
     std::random_device device;
@@ -211,9 +218,10 @@ std::string readFile(const fs::path& file)
 {
     if (refused(FileOperation::Open, file))
         throw Error("No se pudo abrir el archivo " + shown(file) + ": " + injectedReason() + ".");
+    errno = 0;
     std::ifstream in(file, std::ios::binary);
     if (!in)
-        throw Error("No se pudo abrir el archivo " + shown(file) + ".");
+        throw Error("No se pudo abrir el archivo " + shown(file) + ": " + openFailure(errno) + ".");
     std::string bytes;
     in.seekg(0, std::ios::end);
     const auto size = in.tellg();
@@ -234,9 +242,10 @@ FileReader::FileReader(const fs::path& file)
     if (refused(FileOperation::Open, file))
         throw Error("No se pudo abrir el archivo " + shown(file) + ": " + injectedReason() + ".");
     in_.rdbuf()->pubsetbuf(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    errno = 0;
     in_.open(file, std::ios::binary);
     if (!in_)
-        throw Error("No se pudo abrir el archivo " + shown(file) + ".");
+        throw Error("No se pudo abrir el archivo " + shown(file) + ": " + openFailure(errno) + ".");
 }
 
 std::size_t FileReader::read(char* buffer, std::size_t size)
