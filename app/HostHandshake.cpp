@@ -28,9 +28,10 @@ Handshake readHandshake(const QStringList& arguments)
     const QString& handleText = arguments.at(1);
     const auto handle = text::parseWindowHandle(handleText.toStdString());
     if (!handle) {
-        // The host has always written the handle as the digits of a Pascal hexadecimal literal,
-        // so the message shows it the same way, with its "$".
-        result.error = QStringLiteral("'$%1' no es un valor entero válido").arg(handleText);
+        result.error = QStringLiteral("El identificador de ventana «%1» que ha dado Vortimo no es válido: debe ser un "
+                                      "número hexadecimal de hasta 8 cifras. Esta ventana se abre aparte, por su "
+                                      "cuenta, y no comunicará ningún resultado a Vortimo.")
+                           .arg(handleText);
         return result;
     }
     result.hostMode = true;

@@ -6,6 +6,8 @@
 #include "app/Messages.h"
 #include "app/ResultReport.h"
 #include "common/Error.h"
+#include "common/platform/MissingInputText.h"
+#include "common/platform/SystemErrorText.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -96,7 +98,14 @@ public:
 
 QString messageOf(const std::exception& error)
 {
-    return QString::fromUtf8(error.what());
+    return QString::fromStdString(platform::errorMessage(error));
+}
+
+// Which file is missing and why, for the details of the host's fixed message.
+QString missingDocument(const QString& chosen)
+{
+    const auto detail = platform::missingFileDetail(toPath(chosen), "el documento del centro");
+    return detail ? QString::fromStdString(*detail) : QString();
 }
 
 } // namespace
@@ -231,11 +240,16 @@ void TMForm::showPanels(const Handshake& handshake)
 
 void TMForm::BExportarClick()
 {
+    // Said before the user picks a file, which would be in vain.
+    if (const auto problem = platform::workingFolderProblem(settings_.workingFolder)) {
+        showMessage(MessageKind::Error, QString::fromStdString(*problem));
+        return;
+    }
     if (const auto chosen = services_.chooseXmlFile(dialogParent(), state_.FicheroXML)) {
         state_.FicheroXML = *chosen;
     }
     if (!QFileInfo(state_.FicheroXML).isFile()) {
-        inputMissing(messages::intakeMissingFile);
+        inputMissing(messages::intakeMissingFile, missingDocument(state_.FicheroXML));
         return;
     }
     run(services_.runIntake, messages::intakeMissingFile);
@@ -244,12 +258,18 @@ void TMForm::BExportarClick()
 void TMForm::BImportarClick()
 {
     showMessage(MessageKind::Information, messages::deliveryReminder.toString());
+    // Without a working folder there is no SOLUC.DBF: said before the user picks a file.
+    if (const auto problem = platform::workingFolderProblem(settings_.workingFolder)) {
+        inputMissing(messages::deliveryMissingFiles,
+                     QStringLiteral("No se puede buscar la solución SOLUC.DBF. ") + QString::fromStdString(*problem));
+        return;
+    }
     if (const auto chosen = services_.chooseXmlFile(dialogParent(), state_.FicheroXML)) {
         state_.FicheroXML = *chosen;
     }
     // SOLUC.DBF is looked for by the engine, which knows how the host spells its file names.
     if (!QFileInfo(state_.FicheroXML).isFile()) {
-        inputMissing(messages::deliveryMissingFiles);
+        inputMissing(messages::deliveryMissingFiles, missingDocument(state_.FicheroXML));
         return;
     }
     run(services_.runDelivery, messages::deliveryMissingFiles);
@@ -262,7 +282,8 @@ void TMForm::run(const RunFunction& engine, QStringView missingMessage)
         const WaitCursor wait;
         summary = engine(state_.FicheroXML, settings_.workingFolder);
     } catch (const MissingInput& missing) {
-        inputMissing(missingMessage, messageOf(missing));
+        inputMissing(missingMessage,
+                     QString::fromStdString(missing.detail().empty() ? std::string(missing.what()) : missing.detail()));
         return;
     } catch (const std::exception& error) {
         // The run has stopped; the engine left the working tables and the output as they were,

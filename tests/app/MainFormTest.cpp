@@ -31,6 +31,7 @@ struct World {
     QList<std::uint32_t> embeddedIn;
     QStringList helpShown; // "<file> topic|contents <context>"
     bool realHelp = false;
+    bool withWorkingFolder = true;
 
     QString path(const QString& name) const { return folder.filePath(name); }
 
@@ -93,6 +94,9 @@ struct World {
     {
         FormSettings settings;
         settings.arguments = arguments;
+        if (withWorkingFolder) {
+            QDir(folder.path()).mkdir(QStringLiteral("VTEMP"));
+        }
         settings.workingFolder = path(QStringLiteral("VTEMP")).toStdString();
         settings.reportFolder = folder.path().toStdString();
         settings.executableFolder = folder.path();
@@ -131,6 +135,8 @@ private slots:
     void runs_data();
     void runs();
     void deliveryTakesTheFileOfTheIntake();
+    void missingInputSaysWhichAndWhy();
+    void missingWorkingFolderIsSaidBeforeTheDialog();
     void failedReportIsShownBeforeClosing();
     void hostWindowGoneClosesAndReports();
     void help();
@@ -160,8 +166,11 @@ void MainFormTest::panelsPerMode_data()
                                      << QString();
     QTest::newRow("three arguments") << QStringList {"exportar", "1A2B", "x"} << true << 0 << intakeHalf << deliveryHalf
                                      << true << QString();
-    QTest::newRow("zz") << QStringList {"exportar", "zz"} << true << 0 << intakeHalf << deliveryHalf << true
-                        << QString("error: '$zz' no es un valor entero válido.");
+    QTest::newRow("zz")
+        << QStringList {"exportar", "zz"} << true << 0 << intakeHalf << deliveryHalf << true
+        << QString("error: El identificador de ventana «zz» que ha dado Vortimo no es válido: debe ser un número "
+                   "hexadecimal de hasta 8 cifras. Esta ventana se abre aparte, por su cuenta, y no "
+                   "comunicará ningún resultado a Vortimo.");
     QTest::newRow("no window with that handle")
         << QStringList {"exportar", "1A2B"} << false << 0 << intakeHalf << deliveryHalf << true
         << QString("error: No existe la ventana 1A2B de Vortimo en la que se debía abrir esta ventana; se abre "
@@ -344,6 +353,54 @@ void MainFormTest::deliveryTakesTheFileOfTheIntake()
     QCOMPARE(form->state().FicheroXML, document);
 }
 
+// The host's fixed text stays as it is; its details name the file and say what is wrong with it.
+void MainFormTest::missingInputSaysWhichAndWhy()
+{
+    World world;
+    const QString missing = world.path(QStringLiteral("no-existe.xml"));
+    world.dialogAnswers = {missing, world.folder.path()};
+    auto form = world.makeForm({});
+
+    form->BExportarClick();
+    form->BImportarClick();
+
+    QCOMPARE(world.messages,
+             (QStringList {messages::intakeMissingFile.toString(), messages::deliveryReminder.toString(),
+                           messages::deliveryMissingFiles.toString()}));
+    QCOMPARE(world.details.at(0), "No existe el documento del centro «" + missing + "».");
+    QCOMPARE(world.details.at(2),
+             "«" + world.folder.path()
+                 + "» es una carpeta y no un archivo; elija el documento "
+                   "del centro dentro de ella.");
+    QVERIFY(world.engineCalls.isEmpty());
+}
+
+void MainFormTest::missingWorkingFolderIsSaidBeforeTheDialog()
+{
+    World world;
+    world.withWorkingFolder = false;
+    auto form = world.makeForm({"importar", "1A2B"});
+
+    form->BImportarClick();
+
+    QVERIFY(world.offeredFiles.isEmpty());
+    QCOMPARE(world.messages.last(), messages::deliveryMissingFiles.toString());
+    QVERIFY2(world.details.last().contains(QStringLiteral("No existe la carpeta de trabajo «") + world.path("VTEMP")
+                                           + QStringLiteral("»"))
+                 && world.details.last().contains(u"QUELVANE_WORKDIR"),
+             qPrintable(world.details.last()));
+    QCOMPARE(form->state().EstadoTransformado, -1);
+
+    World standalone;
+    standalone.withWorkingFolder = false;
+    auto window = standalone.makeForm({});
+    window->BExportarClick();
+    QVERIFY(standalone.offeredFiles.isEmpty());
+    QVERIFY2(standalone.messages.last().startsWith(u"error: No existe la carpeta de trabajo"),
+             qPrintable(standalone.messages.last()));
+    QCOMPARE(window->state().EstadoTransformado, 0);
+}
+
 void MainFormTest::failedReportIsShownBeforeClosing()
 {
     World world;
@@ -353,6 +410,7 @@ void MainFormTest::failedReportIsShownBeforeClosing()
     FormSettings settings;
     settings.arguments = {"exportar", "1A2B"};
     settings.reportFolder = notAFolder.toStdString();
+    settings.workingFolder = world.folder.path().toStdString();
     settings.executableFolder = world.folder.path();
     TMForm form(settings, world.services());
     QSignalSpy closed(&form, &TMForm::closed);
