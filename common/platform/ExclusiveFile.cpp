@@ -319,7 +319,7 @@ std::uint64_t ExclusiveFile::size()
         throw Error(closedMessage(path_));
     struct stat status { };
     if (::fstat(fd_, &status) != 0)
-        throw Error("No se pudo leer el archivo " + shown(path_) + ": " + std::strerror(errno) + ".");
+        throw Error("No se pudo leer el archivo " + shown(path_) + ": " + errnoText(errno) + ".");
     return static_cast<std::uint64_t>(status.st_size);
 }
 
@@ -329,14 +329,14 @@ std::size_t ExclusiveFile::readAt(std::uint64_t position, char* buffer, std::siz
         throw Error(closedMessage(path_));
     const std::string failure = "No se pudo leer el archivo " + shown(path_) + ": ";
     if (injectedFailure(FileOperation::Read, path_))
-        throw Error(failure + std::strerror(EIO) + ".");
+        throw Error(failure + errnoText(EIO) + ".");
     std::size_t done = 0;
     while (done < count) {
         const ssize_t read = ::pread(fd_, buffer + done, count - done, static_cast<off_t>(position + done));
         if (read < 0) {
             if (errno == EINTR)
                 continue;
-            throw Error(failure + std::strerror(errno) + ".");
+            throw Error(failure + errnoText(errno) + ".");
         }
         if (read == 0)
             break;
