@@ -1,4 +1,4 @@
-#include "app/HostWindow.h"
+#include "app/qt/HostWindow.h"
 
 #include <QEvent>
 #include <QGuiApplication>
