@@ -2,10 +2,11 @@
 // ours starts quelvane.exe with a mode word and the window's handle, and plays the user through
 // the window's controls, the open dialog and the message boxes, found by their classes and ids.
 //
-//   quelvane_win32_host run QUELVANE_EXE FILL_SOLUC_EXE CENTRO_XML [child]
+//   quelvane_win32_host run QUELVANE_EXE FILL_SOLUC_EXE CENTRO_XML [auto|child]
 //       The whole journey: intake, delivery, a missing file, a table held by another process, the
-//       host's window going away. "child" forces the SetParent embedding (QUELVANE_EMBEDDING) and
-//       runs the intake and the host's going away only.
+//       host's window going away, with the embedding the window picks itself (a child on Windows,
+//       an owned window under Wine). "child" forces the SetParent embedding (QUELVANE_EMBEDDING)
+//       and runs the intake and the host's going away only.
 //   quelvane_win32_host show QUELVANE_EXE MODE
 //       Opens the host's window with the tool inside in MODE, prints "READY" and waits for stdin
 //       to end: for screenshots.
@@ -29,7 +30,6 @@
 
 namespace {
 
-using quelvane::app::win32::BCloseId;
 using quelvane::app::win32::BExportarId;
 using quelvane::app::win32::BImportarId;
 using quelvane::app::win32::formClassName;
@@ -430,7 +430,7 @@ void intake(Scene& scene, const std::wstring& mode)
         fail("the delivery button shows in intake mode");
     }
     if (!scene.child) {
-        step("the host's window moves; the window follows it");
+        step("the host's window moves; the owned window follows it");
         SetWindowPos(scene.host.window, nullptr, 90, 70, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         POINT origin {0, 0};
         ClientToScreen(scene.host.window, &origin);
@@ -545,8 +545,9 @@ void heldTable(Scene& scene)
         if (!IsWindow(window) || !tool.running()) {
             fail("the window closed after the refusal");
         }
-        step("close the window with its own button");
-        tool.click(window, BCloseId);
+        // Its close button lies under the panel in host mode; the host closes it.
+        step("the host closes the window");
+        PostMessageW(window, WM_CLOSE, 0, 0);
         tool.waitExit();
         expectReport(scene, 0);
     }
@@ -623,20 +624,23 @@ void removeTree(const std::wstring& folder)
 int run(const std::vector<std::wstring>& arguments)
 {
     if (arguments.size() < 4) {
-        std::fputs("Uso: quelvane_win32_host run QUELVANE_EXE FILL_SOLUC_EXE CENTRO_XML [child]\n", stderr);
+        std::fputs("Uso: quelvane_win32_host run QUELVANE_EXE FILL_SOLUC_EXE CENTRO_XML [auto|child]\n", stderr);
         return 2;
     }
     Scene scene;
     scene.fillSoluc = arguments[2];
-    scene.child = arguments.size() > 4 && arguments[4] == L"child";
-    SetEnvironmentVariableW(L"QUELVANE_EMBEDDING", scene.child ? L"child" : nullptr);
+    const bool forceChild = arguments.size() > 4 && arguments[4] == L"child";
+    // Left to itself the window is a child on Windows and an owned window under Wine.
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    scene.child = forceChild || !(ntdll && GetProcAddress(ntdll, "wine_get_version"));
+    SetEnvironmentVariableW(L"QUELVANE_EMBEDDING", forceChild ? L"child" : nullptr);
     std::wstring scratch;
     try {
         scratch = makeScratch(arguments[1], arguments[3], scene);
         scene.host = openHost();
         std::printf("host window %s\n", narrow(handleText(scene.host.window)).c_str());
         intake(scene, L"exportar");
-        if (!scene.child) {
+        if (!forceChild) {
             delivery(scene);
             missingFile(scene);
             heldTable(scene);
