@@ -53,20 +53,12 @@ void runMessageBox(QWidget* parent, MessageKind kind, const QString& text, const
 
 std::filesystem::path toPath(const QString& path)
 {
-#ifdef _WIN32
-    return std::filesystem::path(path.toStdWString());
-#else
     return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
 }
 
 QString fromPath(const std::filesystem::path& path)
 {
-#ifdef _WIN32
-    return QString::fromStdWString(path.native());
-#else
     return QFile::decodeName(QByteArray::fromStdString(path.native()));
-#endif
 }
 
 FormServices standardServices()

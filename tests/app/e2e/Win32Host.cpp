@@ -506,6 +506,11 @@ void missingFile(Scene& scene)
     step("EXPORTAR: a file that does not exist");
     Tool tool(scene, L"EXPORTAR " + handleText(scene.host.window));
     const HWND window = tool.waitEmbedded();
+    step("F1 without a help file beside the program");
+    PostMessageW(GetDlgItem(window, BExportarId), WM_KEYDOWN, VK_F1, 1);
+    if (tool.confirm(L"No existe el archivo de ayuda ").find(L"EKADE.chm") == std::wstring::npos) {
+        fail("the help message does not name EKADE.chm");
+    }
     tool.click(window, BExportarId);
     tool.chooseFile(folderOf(scene.document) + L"\\no-existe.xml");
     tool.confirm(L"No existe archivo");
