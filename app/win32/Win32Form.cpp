@@ -174,14 +174,16 @@ void Win32Form::start()
     SetFocus(panels_ == Panels::DeliveryOnly ? importar_ : exportar_);
 }
 
-bool Win32Form::handleHelpKey(const MSG& message)
+bool Win32Form::preTranslate(MSG& message)
 {
-    if (message.message != WM_KEYDOWN || message.wParam != VK_F1 || !window_
-        || (message.hwnd != window_ && !IsChild(window_, message.hwnd))) {
+    if (!window_ || (message.hwnd != window_ && !IsChild(window_, message.hwnd))) {
         return false;
     }
-    logic_.helpKeyPressed();
-    return true;
+    if (message.message == WM_KEYDOWN && message.wParam == VK_F1) {
+        logic_.helpKeyPressed();
+        return true;
+    }
+    return IsDialogMessageW(window_, &message) != FALSE;
 }
 
 LRESULT CALLBACK Win32Form::windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

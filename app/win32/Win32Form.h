@@ -18,8 +18,10 @@ public:
 
     // Reads the command line (and goes into the host's window), then shows the window.
     void start();
-    // For the message loop: true when `message` was F1 for this window, which then opens help.
-    bool handleHelpKey(const MSG& message);
+    // For the message loop, before a message is dispatched: F1 opens help, and Tab, the arrow
+    // keys and Space move between and press the buttons, as in a dialog. True when the message
+    // has been handled here.
+    bool preTranslate(MSG& message);
 
     const FormState& state() const { return logic_.state(); }
 

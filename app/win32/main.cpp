@@ -67,7 +67,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     MForm.start();
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (MForm.handleHelpKey(message)) {
+        if (MForm.preTranslate(message)) {
             continue;
         }
         TranslateMessage(&message);
