@@ -1,6 +1,6 @@
-#include "app/MainForm.h"
-
-#include "app/Messages.h"
+#include "app/form/Messages.h"
+#include "app/qt/HelpViewer.h"
+#include "app/qt/TMForm.h"
 #include "common/Error.h"
 
 #include <QDir>
@@ -16,6 +16,20 @@
 using namespace quelvane::app;
 
 namespace {
+
+QString qs(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+std::vector<std::string> utf8Arguments(const QStringList& arguments)
+{
+    std::vector<std::string> result;
+    for (const QString& argument : arguments) {
+        result.push_back(argument.toStdString());
+    }
+    return result;
+}
 
 // Stands in for the user, the engine and the host: answers the open dialog from a script,
 // records every message box, and runs the engine's part as the case says.
@@ -34,16 +48,16 @@ struct World {
 
     QString path(const QString& name) const { return folder.filePath(name); }
 
-    QString engine(const QString& direction, const QString& document)
+    std::string engine(const QString& direction, const std::filesystem::path& document)
     {
-        engineCalls << direction + u' ' + document;
+        engineCalls << direction + u' ' + fromPath(document);
         if (engineOutcome.startsWith(u"error:")) {
             throw quelvane::Error(engineOutcome.mid(6).toStdString());
         }
         if (engineOutcome.startsWith(u"missing:")) {
             throw quelvane::MissingInput(engineOutcome.mid(8).toStdString());
         }
-        return QStringLiteral("resumen de ") + direction;
+        return "resumen de " + direction.toStdString();
     }
 
     FormServices services()
@@ -64,10 +78,10 @@ struct World {
             messages << (kind == MessageKind::Error ? QStringLiteral("error: ") : QString()) + text;
             details << more;
         };
-        s.runIntake = [this](const QString& document, const std::filesystem::path&) {
+        s.runIntake = [this](const std::filesystem::path& document, const std::filesystem::path&) {
             return engine(QStringLiteral("intake"), document);
         };
-        s.runDelivery = [this](const QString& document, const std::filesystem::path&) {
+        s.runDelivery = [this](const std::filesystem::path& document, const std::filesystem::path&) {
             return engine(QStringLiteral("delivery"), document);
         };
         s.hostWindowExists = [this](std::uint32_t) { return hostExists; };
@@ -92,10 +106,10 @@ struct World {
     std::unique_ptr<TMForm> makeForm(const QStringList& arguments)
     {
         FormSettings settings;
-        settings.arguments = arguments;
-        settings.workingFolder = path(QStringLiteral("VTEMP")).toStdString();
-        settings.reportFolder = folder.path().toStdString();
-        settings.executableFolder = folder.path();
+        settings.arguments = utf8Arguments(arguments);
+        settings.workingFolder = toPath(path(QStringLiteral("VTEMP")));
+        settings.reportFolder = toPath(folder.path());
+        settings.executableFolder = toPath(folder.path());
         return std::make_unique<TMForm>(settings, services());
     }
 
@@ -224,10 +238,10 @@ void MainFormTest::runs_data()
     const QStringList host {"exportar", "1A2B"};
     const QStringList hostDelivery {"importar", "1A2B"};
     const QStringList standalone;
-    const QString finished = messages::finished.toString();
-    const QString reminder = messages::deliveryReminder.toString();
-    const QString noFile = messages::intakeMissingFile.toString();
-    const QString noFiles = messages::deliveryMissingFiles.toString();
+    const QString finished = qs(messages::finished);
+    const QString reminder = qs(messages::deliveryReminder);
+    const QString noFile = qs(messages::intakeMissingFile);
+    const QString noFiles = qs(messages::deliveryMissingFiles);
 
     QTest::newRow("host, intake finished") << host << "exportar"
                                            << "existing"
@@ -318,7 +332,7 @@ void MainFormTest::runs()
     if (engineRan) {
         QCOMPARE(world.engineCalls.front(), (direction == u"exportar" ? "intake " : "delivery ") + document);
     }
-    if (world.messages.last() == messages::finished) {
+    if (world.messages.last() == qs(messages::finished)) {
         QCOMPARE(world.details.last(), (direction == u"exportar" ? "resumen de intake" : "resumen de delivery"));
     }
     if (!closes) {
@@ -341,7 +355,7 @@ void MainFormTest::deliveryTakesTheFileOfTheIntake()
 
     QCOMPARE(world.offeredFiles, (QStringList {QString(), document}));
     QCOMPARE(world.engineCalls, (QStringList {"intake " + document, "delivery " + document}));
-    QCOMPARE(form->state().FicheroXML, document);
+    QCOMPARE(fromPath(form->state().FicheroXML), document);
 }
 
 void MainFormTest::failedReportIsShownBeforeClosing()
@@ -352,15 +366,15 @@ void MainFormTest::failedReportIsShownBeforeClosing()
     QFile(notAFolder).open(QIODevice::WriteOnly);
     FormSettings settings;
     settings.arguments = {"exportar", "1A2B"};
-    settings.reportFolder = notAFolder.toStdString();
-    settings.executableFolder = world.folder.path();
+    settings.reportFolder = toPath(notAFolder);
+    settings.executableFolder = toPath(world.folder.path());
     TMForm form(settings, world.services());
     QSignalSpy closed(&form, &TMForm::closed);
 
     form.BExportarClick(); // the dialog is cancelled: -1, and the window closes
 
     QCOMPARE(world.messages,
-             (QStringList {messages::intakeMissingFile.toString(),
+             (QStringList {qs(messages::intakeMissingFile),
                            "error: No se ha podido comunicar el resultado (Transformado = -1) a Vortimo."}));
     QVERIFY(!world.details.last().isEmpty());
     QCOMPARE(closed.size(), 1);

@@ -1,16 +1,14 @@
-#include "app/FormServices.h"
+#include "app/qt/FormServices.h"
 
-#include "app/HostWindow.h"
-#include "app/Messages.h"
-#include "delivery/Delivery.h"
-#include "intake/Intake.h"
+#include "app/form/Messages.h"
+#include "app/qt/HelpViewer.h"
+#include "app/qt/HostWindow.h"
 
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QWindow>
-#include <ctime>
 
 namespace quelvane::app {
 
@@ -18,7 +16,7 @@ namespace {
 
 std::optional<QString> runOpenDialog(QWidget* parent, const QString& previous)
 {
-    QFileDialog dialog(parent, messages::dialogTitle.toString());
+    QFileDialog dialog(parent, QString::fromUtf8(messages::dialogTitle));
     // Qt's own dialog everywhere: a desktop theme would otherwise swap in its own, without our
     // title, filter and suffix, and unreachable for the tests that drive the window.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -44,7 +42,7 @@ std::optional<QString> runOpenDialog(QWidget* parent, const QString& previous)
 void runMessageBox(QWidget* parent, MessageKind kind, const QString& text, const QString& details)
 {
     QMessageBox box(kind == MessageKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
-                    messages::applicationTitle.toString(), text, QMessageBox::Ok, parent);
+                    QString::fromUtf8(messages::applicationTitle), text, QMessageBox::Ok, parent);
     if (!details.isEmpty()) {
         box.setDetailedText(details);
     }
@@ -55,11 +53,12 @@ void runMessageBox(QWidget* parent, MessageKind kind, const QString& text, const
 
 std::filesystem::path toPath(const QString& path)
 {
-#ifdef _WIN32
-    return std::filesystem::path(path.toStdWString());
-#else
     return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
+}
+
+QString fromPath(const std::filesystem::path& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path.native()));
 }
 
 FormServices standardServices()
@@ -67,13 +66,9 @@ FormServices standardServices()
     FormServices services;
     services.chooseXmlFile = runOpenDialog;
     services.showMessage = runMessageBox;
-    services.runIntake = [](const QString& document, const std::filesystem::path& workingFolder) {
-        return QString::fromStdString(intake::describe(intake::runIntake(toPath(document), workingFolder)));
-    };
-    services.runDelivery = [](const QString& document, const std::filesystem::path& workingFolder) {
-        const auto summary = delivery::runDelivery(toPath(document), workingFolder, std::time(nullptr));
-        return QString::fromStdString(delivery::describe(summary));
-    };
+    const FormEngine engine = standardEngine();
+    services.runIntake = engine.runIntake;
+    services.runDelivery = engine.runDelivery;
     services.hostWindowExists = host::windowExists;
     services.embedInHost = host::embed;
     services.showHelp = help::showHelp;
