@@ -53,4 +53,8 @@ CheckReport checkIntake(const std::filesystem::path& centreDocument, const std::
 std::string describe(const CheckReport& report);
 std::string toJson(const CheckReport& report);
 
+// What the intake would lose of the current tables: their rows that it would not build again,
+// and the rooms' EDIFICIO and MAXALUM, which only the host fills in. Empty when nothing.
+std::string describeLosses(const CheckReport& report);
+
 } // namespace quelvane::intake

@@ -112,6 +112,38 @@ std::string describe(const CheckReport& report)
     return out;
 }
 
+std::string describeLosses(const CheckReport& report)
+{
+    std::string out;
+    for (const TableDifference& table : report.tables) {
+        std::string lines = rowLines("quitada", table.removed.size(), [&table](std::size_t i) {
+            const std::string& name = i < table.removedNames.size() ? table.removedNames[i] : std::string();
+            return quotedKey(table.removed[i]) + (name.empty() ? std::string() : " (" + name + ")");
+        });
+        std::vector<std::size_t> hostFilled;
+        for (std::size_t i = 0; i < table.changed.size(); ++i) {
+            const ChangedRow& row = table.changed[i];
+            for (std::size_t j = 0; j < row.fields.size() && j < row.values.size(); ++j)
+                if ((row.fields[j] == "EDIFICIO" || row.fields[j] == "MAXALUM") && row.values[j].after.empty()
+                    && !row.values[j].before.empty() && row.values[j].before != "0") {
+                    hostFilled.push_back(i);
+                    break;
+                }
+        }
+        lines += rowLines("perdería", hostFilled.size(), [&table, &hostFilled](std::size_t i) {
+            const ChangedRow& row = table.changed[hostFilled[i]];
+            std::string text = quotedKey(row.key) + ":";
+            for (std::size_t j = 0; j < row.fields.size() && j < row.values.size(); ++j)
+                if (row.fields[j] == "EDIFICIO" || row.fields[j] == "MAXALUM")
+                    text += " " + row.fields[j] + " «" + row.values[j].before + "»";
+            return text;
+        });
+        if (!lines.empty())
+            out += "  " + table.table + ":\n" + lines;
+    }
+    return out.empty() ? out : "Se perdería de las tablas actuales:\n" + out;
+}
+
 std::string toJson(const CheckReport& report)
 {
     std::string summary = toJson(report.summary);

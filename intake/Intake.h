@@ -83,6 +83,9 @@ std::string describe(const IntakeSummary& summary);
 // How many elements were left out, loaded under another key, or refer to nothing: what the
 // window's first line counts.
 std::size_t noticeCount(const IntakeSummary& summary);
+// Those counts as the first line of the window's result box ("1 elemento no se ha cargado");
+// empty when there is nothing to count.
+std::string noticeHeadline(const IntakeSummary& summary);
 // "Línea 15: la materia MAT (Matemáticas Aplicadas)": an element as a line of the summary begins.
 std::string describeElement(const ElementRef& element);
 // The command that undoes an intake, quoted for the shell of this system so that it can be pasted.

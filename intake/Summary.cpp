@@ -42,6 +42,21 @@ std::size_t noticeCount(const IntakeSummary& summary)
     return summary.leftOut.size() + summary.shortCodes.size() + summary.warnings.size();
 }
 
+std::string noticeHeadline(const IntakeSummary& summary)
+{
+    std::string out;
+    const auto add = [&out](std::size_t count, const char* one, const char* many) {
+        if (count == 0)
+            return;
+        out += (out.empty() ? "" : "; ") + std::to_string(count) + (count == 1 ? one : many);
+    };
+    add(summary.leftOut.size(), " elemento no se ha cargado", " elementos no se han cargado");
+    add(summary.shortCodes.size(), " elemento se ha cargado con otra clave",
+        " elementos se han cargado con otra clave");
+    add(summary.warnings.size(), " referencia no lleva a ningún elemento", " referencias no llevan a ningún elemento");
+    return out;
+}
+
 namespace {
 
 std::size_t characterCount(const std::string& utf8)

@@ -3,8 +3,13 @@
 #include "app/form/Messages.h"
 #include "app/form/ResultReport.h"
 #include "common/Error.h"
+#include "common/platform/ApplicationData.h"
+#include "common/platform/RegionalTime.h"
 #include "delivery/Delivery.h"
+#include "intake/Backup.h"
+#include "intake/Check.h"
 #include "intake/Intake.h"
+#include "intake/Restore.h"
 
 #include <ctime>
 #include <exception>
@@ -30,6 +35,12 @@ private:
     FormWindow& window_;
 };
 
+std::string utf8(const std::filesystem::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 bool isFile(const std::filesystem::path& path)
 {
     std::error_code error;
@@ -42,10 +53,31 @@ FormEngine standardEngine()
 {
     FormEngine engine;
     engine.runIntake = [](const std::filesystem::path& document, const std::filesystem::path& workingFolder) {
-        return intake::describe(intake::runIntake(document, workingFolder));
+        const intake::IntakeSummary summary = intake::runIntake(document, workingFolder);
+        return RunOutcome(intake::describe(summary), intake::noticeHeadline(summary));
     };
     engine.runDelivery = [](const std::filesystem::path& document, const std::filesystem::path& workingFolder) {
-        return delivery::describe(delivery::runDelivery(document, workingFolder, std::time(nullptr)));
+        return RunOutcome(delivery::describe(delivery::runDelivery(document, workingFolder, std::time(nullptr))));
+    };
+    engine.preview = [](const std::filesystem::path& document, const std::filesystem::path& workingFolder) {
+        return intake::describe(intake::checkIntake(document, workingFolder));
+    };
+    engine.losses = [](const std::filesystem::path& document, const std::filesystem::path& workingFolder) {
+        return intake::describeLosses(intake::checkIntake(document, workingFolder));
+    };
+    engine.newestUndo = [](const std::filesystem::path& workingFolder) -> std::optional<UndoChoice> {
+        for (const intake::Backup& backup : intake::listBackups(platform::backupFolder(), workingFolder))
+            if (backup.restoring.empty())
+                return UndoChoice {backup.id,
+                                   platform::regionalDateTime(static_cast<std::time_t>(backup.createdMs / 1000)),
+                                   utf8(backup.centreDocument)};
+        return std::nullopt;
+    };
+    engine.restore = [](const std::filesystem::path& workingFolder, const std::string& id) {
+        const intake::RestoreResult result = intake::restoreBackup(workingFolder, id);
+        return "Restaurada la copia de seguridad " + result.restored.id + " en la carpeta de trabajo "
+            + utf8(result.restored.workingFolder) + ".\nLos archivos de antes de restaurar están en la copia "
+            + result.previous.id + ".\n";
     };
     return engine;
 }
@@ -102,7 +134,70 @@ void FormLogic::BExportarClick()
         inputMissing(messages::intakeMissingFile);
         return;
     }
+    if (!confirmLosses()) {
+        // Nothing done: the host reads 0, as for a run that was never made.
+        state_.EstadoTransformado = 0;
+        window_.closeWindow();
+        return;
+    }
     run(engine_.runIntake, messages::intakeMissingFile);
+}
+
+// Inside the host, an intake replaces the tables the host has been working on; what it would
+// lose is shown first. Alone, the window has "Revisar cambios…" for that.
+bool FormLogic::confirmLosses()
+{
+    if (state_.NumParametros != 2 || !engine_.losses)
+        return true;
+    std::string losses;
+    try {
+        const BusyWindow busy(window_);
+        losses = engine_.losses(state_.FicheroXML, settings_.workingFolder);
+    } catch (const std::exception&) {
+        // Whatever stops the dry run stops the run too, which then says so.
+        return true;
+    }
+    return losses.empty() || window_.askYesNo(messages::lossesQuestion(), losses);
+}
+
+void FormLogic::BRevisarClick()
+{
+    chooseFile();
+    if (!isFile(state_.FicheroXML)) {
+        window_.showMessage(MessageKind::Information, std::string(messages::intakeMissingFile),
+                            state_.FicheroXML.empty() ? std::string() : utf8(state_.FicheroXML));
+        return;
+    }
+    std::string report;
+    try {
+        const BusyWindow busy(window_);
+        report = engine_.preview(state_.FicheroXML, settings_.workingFolder);
+    } catch (const std::exception& error) {
+        showError(messages::withFullStop(error.what()));
+        return;
+    }
+    window_.showText(std::string(messages::reviewTitle), report);
+}
+
+void FormLogic::BDeshacerClick()
+{
+    try {
+        const std::optional<UndoChoice> choice = engine_.newestUndo(settings_.workingFolder);
+        if (!choice) {
+            window_.showMessage(MessageKind::Information, messages::nothingToUndo(utf8(settings_.workingFolder)), {});
+            return;
+        }
+        if (!window_.askYesNo(messages::undoQuestion(choice->time, choice->document), {}))
+            return;
+        std::string summary;
+        {
+            const BusyWindow busy(window_);
+            summary = engine_.restore(settings_.workingFolder, choice->id);
+        }
+        window_.showMessage(MessageKind::Information, std::string(messages::finished), summary);
+    } catch (const std::exception& error) {
+        showError(messages::withFullStop(error.what()));
+    }
 }
 
 void FormLogic::BImportarClick()
@@ -119,10 +214,10 @@ void FormLogic::BImportarClick()
 
 void FormLogic::run(const FormEngine::Run& engine, std::string_view missingMessage)
 {
-    std::string summary;
+    RunOutcome outcome;
     try {
         const BusyWindow busy(window_);
-        summary = engine(state_.FicheroXML, settings_.workingFolder);
+        outcome = engine(state_.FicheroXML, settings_.workingFolder);
     } catch (const MissingInput& missing) {
         inputMissing(missingMessage, missing.what());
         return;
@@ -133,7 +228,11 @@ void FormLogic::run(const FormEngine::Run& engine, std::string_view missingMessa
         return;
     }
     state_.EstadoTransformado = 1;
-    window_.showMessage(MessageKind::Information, std::string(messages::finished), summary);
+    if (outcome.headline.empty())
+        window_.showMessage(MessageKind::Information, std::string(messages::finished), outcome.summary);
+    else
+        window_.showMessage(MessageKind::Warning, outcome.headline + "\n" + std::string(messages::finished),
+                            outcome.summary);
     if (state_.NumParametros == 2) {
         window_.closeWindow();
     }
@@ -162,6 +261,10 @@ void FormLogic::openHelp(help::HelpRequest request)
 {
     const auto file = help::helpFilePath(help::helpFileName, settings_.executableFolder);
     if (!file) {
+        return;
+    }
+    if (!isFile(*file)) {
+        showError(messages::helpFileMissing(help::helpFileName, help::displayPath(settings_.executableFolder)));
         return;
     }
     if (const auto problem = window_.showHelp(*file, request)) {

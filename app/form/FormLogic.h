@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,13 +30,42 @@ struct FormState {
     std::int32_t NumParametros = 0;
 };
 
-// The runs. Each returns the engine's summary (UTF-8) for the details of "Proceso finalizado"
-// and throws quelvane::MissingInput or quelvane::Error as the engine does.
+// What a run leaves for the user: the summary for the details, and a first line when something
+// was left out, loaded under another key or refers to nothing (empty when all went in).
+struct RunOutcome {
+    RunOutcome(std::string summary = {}, std::string headline = {})
+        : summary(std::move(summary))
+        , headline(std::move(headline))
+    {
+    }
+    std::string summary;
+    std::string headline;
+};
+
+// The newest backup that undoes an intake, as the confirmation names it.
+struct UndoChoice {
+    std::string id;
+    std::string time; // in the regional format
+    std::string document; // the centre document of the intake it undoes
+};
+
+// The engine as the form calls it. Each throws quelvane::MissingInput or quelvane::Error as the
+// engine does; texts are UTF-8.
 struct FormEngine {
     using Run
+        = std::function<RunOutcome(const std::filesystem::path& document, const std::filesystem::path& workingFolder)>;
+    using Text
         = std::function<std::string(const std::filesystem::path& document, const std::filesystem::path& workingFolder)>;
     Run runIntake;
     Run runDelivery;
+    // The dry run's report for a document.
+    Text preview;
+    // What an intake of the document would lose of the tables now in the working folder: rows
+    // removed, what the host filled in; empty when nothing.
+    Text losses;
+    std::function<std::optional<UndoChoice>(const std::filesystem::path& workingFolder)> newestUndo;
+    // Restores that backup; the summary of what came back.
+    std::function<std::string(const std::filesystem::path& workingFolder, const std::string& id)> restore;
 };
 
 // The real intake and delivery.
@@ -56,6 +86,10 @@ public:
     void BExportarClick();
     void BImportarClick();
     void Button1Click(); // the help button: the help file's contents
+    // The standalone window's actions: the dry run of a chosen document, and undoing the last
+    // intake of the working folder.
+    void BRevisarClick();
+    void BDeshacerClick();
     void helpKeyPressed(); // F1 anywhere in the window: the window's topic
 
     // The window is closing, however that came about: writes the report in host mode. Only the
@@ -67,6 +101,7 @@ public:
 private:
     void enterHost(const Handshake& handshake);
     void run(const FormEngine::Run& engine, std::string_view missingMessage);
+    bool confirmLosses();
     void inputMissing(std::string_view message, const std::string& details = {});
     void chooseFile();
     void openHelp(help::HelpRequest request);

@@ -10,7 +10,8 @@
 
 namespace quelvane::app {
 
-enum class MessageKind { Information, Error };
+// Warning: a run that finished but left something out, or loaded it under another key.
+enum class MessageKind { Information, Warning, Error };
 
 // What the form logic asks of the window that shows it. Each toolkit's window implements it and
 // forwards its events (the buttons, F1, closing) to FormLogic; texts are UTF-8.
@@ -20,6 +21,10 @@ public:
 
     // A modal message box captioned with the application title; `details` may be empty.
     virtual void showMessage(MessageKind kind, const std::string& text, const std::string& details) = 0;
+    // A modal question with Yes and No buttons; true for Yes. `details` may be empty.
+    virtual bool askYesNo(const std::string& text, const std::string& details) = 0;
+    // A long text (a report) in a modal dialog wide enough to read it line by line.
+    virtual void showText(const std::string& title, const std::string& text) = 0;
     // OpenDialogXML, offering `previous` (empty the first time). Nothing when cancelled.
     virtual std::optional<std::filesystem::path> chooseXmlFile(const std::filesystem::path& previous) = 0;
 

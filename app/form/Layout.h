@@ -40,6 +40,10 @@ inline constexpr Rect bottomStrip {0, 168, 633, 97};
 inline constexpr Rect versionLabel {8, 72, 0, 0}; // in the strip; as large as its text
 inline constexpr Rect closeButton {256, 32, 89, 25}; // in the strip
 inline constexpr Rect helpButton {48, 40, 75, 25}; // in the strip
+// The standalone window's two actions, in the strip's free right-hand part; the strip, and
+// they with it, is not shown inside the host.
+inline constexpr Rect reviewButton {430, 18, 180, 25}; // in the strip
+inline constexpr Rect undoButton {430, 50, 180, 25}; // in the strip
 
 // The captions: "Arial" bold, 16 pixels high; everything else "MS Sans Serif" 8 points.
 inline constexpr int captionPixelHeight = 16;

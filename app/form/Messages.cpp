@@ -48,6 +48,29 @@ std::string helpFileMissing(std::string_view file)
     return "No existe el archivo de ayuda " + std::string(file) + ".";
 }
 
+std::string helpFileMissing(std::string_view name, std::string_view folder)
+{
+    return "No se encuentra el archivo de ayuda " + std::string(name) + ": debería estar en la carpeta del programa, "
+        + std::string(folder) + ". Cópielo allí desde la instalación de Vortimo.";
+}
+
+std::string lossesQuestion()
+{
+    return "La carga sustituye las tablas de trabajo, y con ellas se perderá lo que se indica en los detalles. "
+        + std::string(continueQuestion);
+}
+
+std::string undoQuestion(std::string_view time, std::string_view document)
+{
+    return "¿Deshacer la carga de " + std::string(document) + " hecha el " + std::string(time)
+        + "? Las tablas de trabajo volverán a estar como antes de ella.";
+}
+
+std::string nothingToUndo(std::string_view workingFolder)
+{
+    return "No hay ninguna carga que deshacer en la carpeta de trabajo " + std::string(workingFolder) + ".";
+}
+
 std::string helpViewerMissing(std::string_view file)
 {
     return "No se puede mostrar el archivo de ayuda " + std::string(file) + ": no hay ningún programa que lo abra.";

@@ -25,6 +25,18 @@ inline constexpr std::string_view finished = "Proceso finalizado";
 inline constexpr std::string_view deliveryReminder = "Deberá Abrir el fichero XML de PINCEL-Ekade,\r\n"
                                                      "desde el cual realizó la Importación a Vortimo";
 
+// The standalone window's two actions, beside the panels.
+inline constexpr std::string_view reviewCaption = "Revisar cambios…";
+inline constexpr std::string_view undoCaption = "Deshacer la última carga";
+inline constexpr std::string_view reviewTitle = "Revisar cambios";
+inline constexpr std::string_view continueQuestion = "¿Continuar?";
+
+// Before a host-mode intake that would lose rows or what the host filled in.
+std::string lossesQuestion();
+// "¿Deshacer la carga de /ruta/centro.xml hecha el 12/11/26 03:11:44? ..."
+std::string undoQuestion(std::string_view time, std::string_view document);
+std::string nothingToUndo(std::string_view workingFolder);
+
 // An error's text as the error box shows it: with a full stop at the end, added only when the
 // text has none.
 std::string withFullStop(std::string_view text);
@@ -39,6 +51,8 @@ std::string reportNotWritten(int code);
 
 // The help file is not there, or nothing on this computer can show it. `file` is UTF-8.
 std::string helpFileMissing(std::string_view file);
+// The same, naming the file and the folder it should be in.
+std::string helpFileMissing(std::string_view name, std::string_view folder);
 std::string helpViewerMissing(std::string_view file);
 
 } // namespace quelvane::app::messages

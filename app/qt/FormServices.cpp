@@ -4,10 +4,17 @@
 #include "app/qt/HelpViewer.h"
 #include "app/qt/HostWindow.h"
 
+#include <QAbstractButton>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QVBoxLayout>
 #include <QWindow>
 
 namespace quelvane::app {
@@ -39,14 +46,77 @@ std::optional<QString> runOpenDialog(QWidget* parent, const QString& previous)
     return chosen.first();
 }
 
+QMessageBox::Icon iconOf(MessageKind kind)
+{
+    switch (kind) {
+    case MessageKind::Error:
+        return QMessageBox::Critical;
+    case MessageKind::Warning:
+        return QMessageBox::Warning;
+    case MessageKind::Information:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// The details of a summary are lines of a hundred characters and more: a box of the usual width
+// would wrap every one of them.
+void widenDetails(QMessageBox& box, bool open)
+{
+    auto* details = box.findChild<QTextEdit*>();
+    if (details == nullptr) {
+        return;
+    }
+    details->setLineWrapMode(QTextEdit::NoWrap);
+    details->setMinimumSize(760, 260);
+    if (open) {
+        // What was left out is the point of the box: shown without a click.
+        for (QAbstractButton* button : box.buttons()) {
+            if (box.buttonRole(button) == QMessageBox::ActionRole) {
+                button->click();
+                break;
+            }
+        }
+    }
+}
+
 void runMessageBox(QWidget* parent, MessageKind kind, const QString& text, const QString& details)
 {
-    QMessageBox box(kind == MessageKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
-                    QString::fromUtf8(messages::applicationTitle), text, QMessageBox::Ok, parent);
+    QMessageBox box(iconOf(kind), QString::fromUtf8(messages::applicationTitle), text, QMessageBox::Ok, parent);
     if (!details.isEmpty()) {
         box.setDetailedText(details);
+        widenDetails(box, kind == MessageKind::Warning);
     }
     box.exec();
+}
+
+bool runQuestion(QWidget* parent, const QString& text, const QString& details)
+{
+    QMessageBox box(QMessageBox::Question, QString::fromUtf8(messages::applicationTitle), text,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    if (!details.isEmpty()) {
+        box.setDetailedText(details);
+        widenDetails(box, true);
+    }
+    return box.exec() == QMessageBox::Yes;
+}
+
+void runTextDialog(QWidget* parent, const QString& title, const QString& text)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QString::fromUtf8(messages::applicationTitle) + QStringLiteral(" - ") + title);
+    auto* view = new QPlainTextEdit(text, &dialog);
+    view->setReadOnly(true);
+    view->setLineWrapMode(QPlainTextEdit::NoWrap);
+    view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* column = new QVBoxLayout(&dialog);
+    column->addWidget(view);
+    column->addWidget(buttons);
+    dialog.resize(900, 560);
+    dialog.exec();
 }
 
 } // namespace
@@ -66,9 +136,15 @@ FormServices standardServices()
     FormServices services;
     services.chooseXmlFile = runOpenDialog;
     services.showMessage = runMessageBox;
+    services.askYesNo = runQuestion;
+    services.showText = runTextDialog;
     const FormEngine engine = standardEngine();
     services.runIntake = engine.runIntake;
     services.runDelivery = engine.runDelivery;
+    services.preview = engine.preview;
+    services.losses = engine.losses;
+    services.newestUndo = engine.newestUndo;
+    services.restore = engine.restore;
     services.hostWindowExists = host::windowExists;
     services.embedInHost = host::embed;
     services.showHelp = help::showHelp;

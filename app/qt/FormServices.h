@@ -22,8 +22,17 @@ struct FormServices {
     std::function<std::optional<QString>(QWidget* parent, const QString& previous)> chooseXmlFile;
     // A modal message box captioned with the application title; `details` may be empty.
     std::function<void(QWidget* parent, MessageKind kind, const QString& text, const QString& details)> showMessage;
+    // A modal question with Yes and No; true for Yes.
+    std::function<bool(QWidget* parent, const QString& text, const QString& details)> askYesNo;
+    // A long text in a wide modal dialog.
+    std::function<void(QWidget* parent, const QString& title, const QString& text)> showText;
     FormEngine::Run runIntake;
     FormEngine::Run runDelivery;
+    // The rest of the engine the form calls (dry run, losses, undo); see FormEngine.
+    FormEngine::Text preview;
+    FormEngine::Text losses;
+    decltype(FormEngine::newestUndo) newestUndo;
+    decltype(FormEngine::restore) restore;
     std::function<bool(std::uint32_t handle)> hostWindowExists;
     std::function<std::unique_ptr<QWindow>(QWidget& window, std::uint32_t handle)> embedInHost;
     std::function<std::optional<QString>(const QString& file, help::HelpRequest request)> showHelp;

@@ -102,7 +102,9 @@ QPushButton* addButton(QWidget* parent, const char* name, const QString& text, Q
 TMForm::TMForm(FormSettings settings, FormServices services, QWidget* parent)
     : QWidget(parent)
     , services_(std::move(services))
-    , logic_(std::move(settings), *this, FormEngine {services_.runIntake, services_.runDelivery})
+    , logic_(std::move(settings), *this,
+             FormEngine {services_.runIntake, services_.runDelivery, services_.preview, services_.losses,
+                         services_.newestUndo, services_.restore})
 {
     buildLayout();
     logic_.FormCreate();
@@ -156,6 +158,12 @@ void TMForm::buildLayout()
     auto* help = addButton(bottomStrip_, "Button1", qtText(messages::helpCaption), QStyle::SP_CustomBase,
                            qtRect(layout::helpButton));
     connect(help, &QPushButton::clicked, this, &TMForm::Button1Click);
+    auto* review = addButton(bottomStrip_, "BRevisar", qtText(messages::reviewCaption), QStyle::SP_CustomBase,
+                             qtRect(layout::reviewButton));
+    connect(review, &QPushButton::clicked, this, &TMForm::BRevisarClick);
+    auto* undo = addButton(bottomStrip_, "BDeshacer", qtText(messages::undoCaption), QStyle::SP_CustomBase,
+                           qtRect(layout::undoButton));
+    connect(undo, &QPushButton::clicked, this, &TMForm::BDeshacerClick);
 
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(f1, &QShortcut::activated, this, [this] { logic_.helpKeyPressed(); });
@@ -242,6 +250,16 @@ void TMForm::closeEvent(QCloseEvent* event)
 void TMForm::showMessage(MessageKind kind, const std::string& text, const std::string& details)
 {
     services_.showMessage(dialogParent(), kind, QString::fromStdString(text), QString::fromStdString(details));
+}
+
+bool TMForm::askYesNo(const std::string& text, const std::string& details)
+{
+    return services_.askYesNo(dialogParent(), QString::fromStdString(text), QString::fromStdString(details));
+}
+
+void TMForm::showText(const std::string& title, const std::string& text)
+{
+    services_.showText(dialogParent(), QString::fromStdString(title), QString::fromStdString(text));
 }
 
 QWidget* TMForm::dialogParent()

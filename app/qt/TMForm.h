@@ -26,6 +26,8 @@ public slots:
     void BExportarClick() { logic_.BExportarClick(); }
     void BImportarClick() { logic_.BImportarClick(); }
     void Button1Click() { logic_.Button1Click(); }
+    void BRevisarClick() { logic_.BRevisarClick(); }
+    void BDeshacerClick() { logic_.BDeshacerClick(); }
 
 signals:
     // The window has closed (and reported, in host mode). A window inside a foreign one does
@@ -41,6 +43,8 @@ private:
 
     // FormWindow
     void showMessage(MessageKind kind, const std::string& text, const std::string& details) override;
+    bool askYesNo(const std::string& text, const std::string& details) override;
+    void showText(const std::string& title, const std::string& text) override;
     std::optional<std::filesystem::path> chooseXmlFile(const std::filesystem::path& previous) override;
     bool hostWindowExists(std::uint32_t handle) override;
     bool embedInHost(std::uint32_t handle) override;

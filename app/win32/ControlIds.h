@@ -10,6 +10,8 @@ enum ControlId : int {
     BImportarId = 102,
     BCloseId = 103,
     Button1Id = 104,
+    BRevisarId = 105,
+    BDeshacerId = 106,
 };
 
 } // namespace quelvane::app::win32

@@ -161,6 +161,10 @@ void Win32Form::createControls()
                        layout::bottomStrip.top);
     help_ = addButton(Button1Id, messages::helpCaption, layout::helpButton, layout::bottomStrip.left,
                       layout::bottomStrip.top);
+    review_ = addButton(BRevisarId, messages::reviewCaption, layout::reviewButton, layout::bottomStrip.left,
+                        layout::bottomStrip.top);
+    undo_ = addButton(BDeshacerId, messages::undoCaption, layout::undoButton, layout::bottomStrip.left,
+                      layout::bottomStrip.top);
 }
 
 void Win32Form::start()
@@ -237,6 +241,12 @@ LRESULT Win32Form::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
                 return 0;
             case Button1Id:
                 logic_.Button1Click();
+                return 0;
+            case BRevisarId:
+                logic_.BRevisarClick();
+                return 0;
+            case BDeshacerId:
+                logic_.BDeshacerClick();
                 return 0;
             case BCloseId:
                 closeWindow();
@@ -382,7 +392,26 @@ void Win32Form::showMessage(MessageKind kind, const std::string& text, const std
     }
     const std::wstring wide = toWide(shown);
     const std::wstring title = toWide(messages::applicationTitle);
-    MessageBoxW(owner(), wide.c_str(), title.c_str(), MB_OK | (kind == MessageKind::Error ? MB_ICONERROR : 0));
+    const UINT icon = kind == MessageKind::Error ? MB_ICONERROR : kind == MessageKind::Warning ? MB_ICONWARNING : 0;
+    MessageBoxW(owner(), wide.c_str(), title.c_str(), MB_OK | icon);
+}
+
+bool Win32Form::askYesNo(const std::string& text, const std::string& details)
+{
+    const std::wstring wide = toWide(details.empty() ? text : text + "\r\n\r\n" + details);
+    const std::wstring title = toWide(messages::applicationTitle);
+    return MessageBoxW(owner(), wide.c_str(), title.c_str(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+void Win32Form::showText(const std::string& title, const std::string& text)
+{
+    // A message box is as wide as the longest line, so the report reads line by line.
+    std::string shown;
+    for (const char c : text)
+        shown += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::wstring wide = toWide(shown);
+    const std::wstring caption = toWide(std::string(messages::applicationTitle) + " - " + title);
+    MessageBoxW(owner(), wide.c_str(), caption.c_str(), MB_OK);
 }
 
 std::optional<std::filesystem::path> Win32Form::chooseXmlFile(const std::filesystem::path& previous)
@@ -471,6 +500,8 @@ void Win32Form::showPanels(Panels panels)
     ShowWindow(intake ? importar_ : exportar_, SW_HIDE);
     ShowWindow(close_, SW_HIDE);
     ShowWindow(help_, SW_HIDE);
+    ShowWindow(review_, SW_HIDE);
+    ShowWindow(undo_, SW_HIDE);
     // The panel moves to the window's corner, and its button with it.
     const layout::Rect& button = intake ? layout::exportarButton : layout::importarButton;
     SetWindowPos(intake ? exportar_ : importar_, nullptr, button.left, button.top, 0, 0,

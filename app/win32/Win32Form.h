@@ -35,6 +35,8 @@ private:
 
     // FormWindow
     void showMessage(MessageKind kind, const std::string& text, const std::string& details) override;
+    bool askYesNo(const std::string& text, const std::string& details) override;
+    void showText(const std::string& title, const std::string& text) override;
     std::optional<std::filesystem::path> chooseXmlFile(const std::filesystem::path& previous) override;
     bool hostWindowExists(std::uint32_t handle) override;
     bool embedInHost(std::uint32_t handle) override;
@@ -60,6 +62,8 @@ private:
     HWND importar_ = nullptr;
     HWND close_ = nullptr;
     HWND help_ = nullptr;
+    HWND review_ = nullptr;
+    HWND undo_ = nullptr;
 };
 
 } // namespace quelvane::app::win32

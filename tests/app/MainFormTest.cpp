@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QWindow>
 #include <deque>
+#include <optional>
 
 using namespace quelvane::app;
 
@@ -45,10 +46,16 @@ struct World {
     QList<std::uint32_t> embeddedIn;
     QStringList helpShown; // "<file> topic|contents <context>"
     bool realHelp = false;
+    QString losses; // what an intake would lose, as the engine's dry run says; empty: nothing
+    std::deque<bool> answers; // to the questions, in order; none left: No
+    QStringList questions; // "<text>|<details>"
+    QStringList texts; // "<title>|<text>" of the long-text dialog
+    std::optional<UndoChoice> undoChoice;
+    QStringList restored; // the ids restored
 
     QString path(const QString& name) const { return folder.filePath(name); }
 
-    std::string engine(const QString& direction, const std::filesystem::path& document)
+    RunOutcome engine(const QString& direction, const std::filesystem::path& document)
     {
         engineCalls << direction + u' ' + fromPath(document);
         if (engineOutcome.startsWith(u"error:")) {
@@ -57,7 +64,10 @@ struct World {
         if (engineOutcome.startsWith(u"missing:")) {
             throw quelvane::MissingInput(engineOutcome.mid(8).toStdString());
         }
-        return "resumen de " + direction.toStdString();
+        if (engineOutcome.startsWith(u"notices:")) {
+            return RunOutcome("resumen de " + direction.toStdString(), engineOutcome.mid(8).toStdString());
+        }
+        return RunOutcome("resumen de " + direction.toStdString());
     }
 
     FormServices services()
@@ -75,8 +85,30 @@ struct World {
             return answer;
         };
         s.showMessage = [this](QWidget*, MessageKind kind, const QString& text, const QString& more) {
-            messages << (kind == MessageKind::Error ? QStringLiteral("error: ") : QString()) + text;
+            const QString prefix = kind == MessageKind::Error ? QStringLiteral("error: ")
+                : kind == MessageKind::Warning                ? QStringLiteral("warning: ")
+                                                              : QString();
+            messages << prefix + text;
             details << more;
+        };
+        s.askYesNo = [this](QWidget*, const QString& text, const QString& more) {
+            questions << text + u'|' + more;
+            const bool yes = !answers.empty() && answers.front();
+            if (!answers.empty()) {
+                answers.pop_front();
+            }
+            return yes;
+        };
+        s.showText = [this](QWidget*, const QString& title, const QString& text) { texts << title + u'|' + text; };
+        s.preview = [this](const std::filesystem::path& document, const std::filesystem::path&) {
+            engineCalls << QStringLiteral("preview ") + fromPath(document);
+            return std::string("vista previa");
+        };
+        s.losses = [this](const std::filesystem::path&, const std::filesystem::path&) { return losses.toStdString(); };
+        s.newestUndo = [this](const std::filesystem::path&) { return undoChoice; };
+        s.restore = [this](const std::filesystem::path&, const std::string& id) {
+            restored << QString::fromStdString(id);
+            return std::string("restaurada");
         };
         s.runIntake = [this](const std::filesystem::path& document, const std::filesystem::path&) {
             return engine(QStringLiteral("intake"), document);
@@ -149,6 +181,10 @@ private slots:
     void hostWindowGoneClosesAndReports();
     void help();
     void missingHelpFileIsSaid();
+    void resultBoxWarnsWhenSomethingWasLeftOut();
+    void hostAsksBeforeLosingRows_data();
+    void hostAsksBeforeLosingRows();
+    void standaloneReviewAndUndo();
 };
 
 void MainFormTest::panelsPerMode_data()
@@ -393,6 +429,7 @@ void MainFormTest::hostWindowGoneClosesAndReports()
 void MainFormTest::help()
 {
     World world;
+    QFile(world.path(QStringLiteral("EKADE.chm"))).open(QIODevice::WriteOnly);
     auto form = world.makeForm({});
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
@@ -414,9 +451,103 @@ void MainFormTest::missingHelpFileIsSaid()
     form->Button1Click();
 
     QCOMPARE(world.messages.size(), 1);
-    QVERIFY2(world.messages.front().startsWith(u"error: No existe el archivo de ayuda"),
-             qPrintable(world.messages.front()));
-    QVERIFY(world.messages.front().contains(u"EKADE.chm"));
+    QCOMPARE(world.messages.front(),
+             QStringLiteral("error: No se encuentra el archivo de ayuda EKADE.chm: debería estar en la carpeta del "
+                            "programa, ")
+                 + QDir::toNativeSeparators(world.folder.path())
+                 + QStringLiteral(". Cópielo allí desde la instalación de Vortimo."));
+}
+
+void MainFormTest::resultBoxWarnsWhenSomethingWasLeftOut()
+{
+    World world;
+    world.dialogAnswers = {world.path(QStringLiteral("centro.xml"))};
+    QFile(world.path(QStringLiteral("centro.xml"))).open(QIODevice::WriteOnly);
+    world.engineOutcome = QStringLiteral("notices:1 elemento no se ha cargado");
+    auto form = world.makeForm({});
+    form->BExportarClick();
+    QCOMPARE(world.messages, QStringList {u"warning: 1 elemento no se ha cargado\nProceso finalizado"_qs});
+    QCOMPARE(world.details, QStringList {"resumen de intake"});
+    QCOMPARE(form->state().EstadoTransformado, 1);
+}
+
+void MainFormTest::hostAsksBeforeLosingRows_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("losses");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<bool>("ran");
+    QTest::addColumn<QByteArray>("report");
+
+    const QStringList host {"exportar", "1A2B"};
+    QTest::newRow("nothing lost: no question") << host << QString() << false << 0 << true << reportOf(1);
+    QTest::newRow("rows lost, yes") << host << "AULAT: quitada «A9»" << true << 1 << true << reportOf(1);
+    QTest::newRow("rows lost, no: nothing done, 0")
+        << host << "AULAT: quitada «A9»" << false << 1 << false << reportOf(0);
+    QTest::newRow("standalone: no question")
+        << QStringList {} << "AULAT: quitada «A9»" << false << 0 << true << QByteArray();
+}
+
+void MainFormTest::hostAsksBeforeLosingRows()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, losses);
+    QFETCH(bool, answer);
+    QFETCH(int, questions);
+    QFETCH(bool, ran);
+    QFETCH(QByteArray, report);
+
+    World world;
+    const QString document = world.path(QStringLiteral("centro.xml"));
+    QFile(document).open(QIODevice::WriteOnly);
+    world.dialogAnswers = {document};
+    world.losses = losses;
+    world.answers = {answer};
+    auto form = world.makeForm(arguments);
+    QSignalSpy closed(form.get(), &TMForm::closed);
+    form->BExportarClick();
+
+    QCOMPARE(world.questions.size(), questions);
+    if (questions > 0) {
+        QVERIFY(world.questions.front().endsWith(QStringLiteral("¿Continuar?|") + losses));
+    }
+    QCOMPARE(world.engineCalls, ran ? QStringList {QStringLiteral("intake ") + document} : QStringList {});
+    QCOMPARE(closed.size(), arguments.isEmpty() ? 0 : 1);
+    QCOMPARE(world.report(), report);
+}
+
+void MainFormTest::standaloneReviewAndUndo()
+{
+    World world;
+    const QString document = world.path(QStringLiteral("centro.xml"));
+    QFile(document).open(QIODevice::WriteOnly);
+    world.dialogAnswers = {document};
+    auto form = world.makeForm({});
+    QVERIFY(button(*form, "BRevisar")->isVisibleTo(form.get()));
+    QVERIFY(button(*form, "BDeshacer")->isVisibleTo(form.get()));
+
+    QTest::mouseClick(button(*form, "BRevisar"), Qt::LeftButton);
+    QCOMPARE(world.engineCalls, QStringList {QStringLiteral("preview ") + document});
+    QCOMPARE(world.texts, QStringList {u"Revisar cambios|vista previa"_qs});
+    QVERIFY(world.messages.isEmpty());
+
+    // Nothing to undo, then a backup that the user does not undo, then one undone.
+    QTest::mouseClick(button(*form, "BDeshacer"), Qt::LeftButton);
+    QCOMPARE(world.messages.size(), 1);
+    QVERIFY(world.messages.front().startsWith(u"No hay ninguna carga que deshacer"));
+    world.undoChoice = UndoChoice {"20261211-031144-290-hmg6", "11/12/26 03:11:44", "/docs/centro.xml"};
+    world.answers = {false, true};
+    QTest::mouseClick(button(*form, "BDeshacer"), Qt::LeftButton);
+    QVERIFY(world.restored.isEmpty());
+    QTest::mouseClick(button(*form, "BDeshacer"), Qt::LeftButton);
+    QCOMPARE(world.restored, QStringList {"20261211-031144-290-hmg6"});
+    QCOMPARE(world.questions.size(), 2);
+    QCOMPARE(world.questions.front(),
+             u"¿Deshacer la carga de /docs/centro.xml hecha el 11/12/26 03:11:44? Las tablas "
+             u"de trabajo volverán a estar como antes de ella.|"_qs);
+    QCOMPARE(world.messages.back(), qs(messages::finished));
+    QCOMPARE(form->state().EstadoTransformado, 0);
 }
 
 int runMainFormTest(int argc, char** argv)
