@@ -4,16 +4,18 @@
 #include "app/qt/HelpViewer.h"
 #include "app/qt/HostWindow.h"
 
-#include <QAbstractButton>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -59,46 +61,77 @@ QMessageBox::Icon iconOf(MessageKind kind)
     return QMessageBox::NoIcon;
 }
 
-// The details of a summary are lines of a hundred characters and more: a box of the usual width
-// would wrap every one of them.
-void widenDetails(QMessageBox& box, bool open)
+QStyle::StandardPixmap pixmapOf(QMessageBox::Icon icon)
 {
-    auto* details = box.findChild<QTextEdit*>();
-    if (details == nullptr) {
-        return;
+    switch (icon) {
+    case QMessageBox::Critical:
+        return QStyle::SP_MessageBoxCritical;
+    case QMessageBox::Warning:
+        return QStyle::SP_MessageBoxWarning;
+    case QMessageBox::Question:
+        return QStyle::SP_MessageBoxQuestion;
+    default:
+        return QStyle::SP_MessageBoxInformation;
     }
-    details->setLineWrapMode(QTextEdit::NoWrap);
-    details->setMinimumSize(760, 260);
-    if (open) {
-        // What was left out is the point of the box: shown without a click.
-        for (QAbstractButton* button : box.buttons()) {
-            if (box.buttonRole(button) == QMessageBox::ActionRole) {
-                button->click();
-                break;
-            }
-        }
+}
+
+// A message with its details in view: a summary's lines run to a hundred characters and more, and
+// a message box of the usual width would fold every one of them behind a "Show Details…" click.
+// True when the user accepts (Aceptar, Sí).
+bool runDetailsDialog(QWidget* parent, QMessageBox::Icon icon, const QString& text, const QString& details,
+                      QDialogButtonBox::StandardButtons buttons)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QString::fromUtf8(messages::applicationTitle));
+    auto* iconLabel = new QLabel(&dialog);
+    const int side = dialog.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &dialog);
+    if (icon != QMessageBox::NoIcon) {
+        iconLabel->setPixmap(dialog.style()->standardIcon(pixmapOf(icon), nullptr, &dialog).pixmap(side, side));
     }
+    auto* textLabel = new QLabel(text, &dialog);
+    textLabel->setObjectName(QStringLiteral("messageText"));
+    textLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* view = new QPlainTextEdit(details, &dialog);
+    view->setObjectName(QStringLiteral("messageDetails"));
+    view->setReadOnly(true);
+    view->setLineWrapMode(QPlainTextEdit::NoWrap);
+    view->setMinimumSize(860, 300);
+    auto* box = new QDialogButtonBox(buttons, &dialog);
+    QObject::connect(box, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(box, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (QPushButton* no = box->button(QDialogButtonBox::No)) {
+        no->setDefault(true);
+        no->setFocus();
+    }
+    auto* top = new QHBoxLayout;
+    top->addWidget(iconLabel, 0, Qt::AlignTop);
+    top->addWidget(textLabel, 1);
+    auto* column = new QVBoxLayout(&dialog);
+    column->addLayout(top);
+    column->addWidget(view, 1);
+    column->addWidget(box);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 void runMessageBox(QWidget* parent, MessageKind kind, const QString& text, const QString& details)
 {
-    QMessageBox box(iconOf(kind), QString::fromUtf8(messages::applicationTitle), text, QMessageBox::Ok, parent);
     if (!details.isEmpty()) {
-        box.setDetailedText(details);
-        widenDetails(box, kind == MessageKind::Warning);
+        runDetailsDialog(parent, iconOf(kind), text, details, QDialogButtonBox::Ok);
+        return;
     }
+    QMessageBox box(iconOf(kind), QString::fromUtf8(messages::applicationTitle), text, QMessageBox::Ok, parent);
     box.exec();
 }
 
 bool runQuestion(QWidget* parent, const QString& text, const QString& details)
 {
+    if (!details.isEmpty()) {
+        return runDetailsDialog(parent, QMessageBox::Question, text, details,
+                                QDialogButtonBox::Yes | QDialogButtonBox::No);
+    }
     QMessageBox box(QMessageBox::Question, QString::fromUtf8(messages::applicationTitle), text,
                     QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(QMessageBox::No);
-    if (!details.isEmpty()) {
-        box.setDetailedText(details);
-        widenDetails(box, true);
-    }
     return box.exec() == QMessageBox::Yes;
 }
 
