@@ -445,7 +445,8 @@ void intake(Scene& scene, const std::wstring& mode)
     }
     tool.click(window, BExportarId);
     tool.chooseFile(scene.document);
-    tool.confirm(L"Proceso finalizado");
+    // After a first line counting what was left out, where the document leaves anything out.
+    tool.confirm(L"Proceso finalizado", true);
     tool.waitExit();
     expectReport(scene, 1);
     for (const wchar_t* table : workingTables) {
@@ -508,7 +509,7 @@ void missingFile(Scene& scene)
     const HWND window = tool.waitEmbedded();
     step("F1 without a help file beside the program");
     PostMessageW(GetDlgItem(window, BExportarId), WM_KEYDOWN, VK_F1, 1);
-    if (tool.confirm(L"No existe el archivo de ayuda ").find(L"EKADE.chm") == std::wstring::npos) {
+    if (tool.confirm(L"No se encuentra el archivo de ayuda ").find(L"EKADE.chm") == std::wstring::npos) {
         fail("the help message does not name EKADE.chm");
     }
     tool.click(window, BExportarId);
