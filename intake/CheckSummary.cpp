@@ -130,7 +130,7 @@ std::string describeLosses(const CheckReport& report)
                     break;
                 }
         }
-        lines += rowLines("perdería", hostFilled.size(), [&table, &hostFilled](std::size_t i) {
+        lines += rowLines("datos de Vortimo en", hostFilled.size(), [&table, &hostFilled](std::size_t i) {
             const ChangedRow& row = table.changed[hostFilled[i]];
             std::string text = quotedKey(row.key) + ":";
             for (std::size_t j = 0; j < row.fields.size() && j < row.values.size(); ++j)

@@ -169,6 +169,26 @@ TEST_F(DryRun, DifferencesByKey)
         << json;
 }
 
+// What the window asks about inside the host before an intake: rows that go, and what the host
+// filled in; nothing when the same document is taken again.
+TEST_F(DryRun, LossesAreRemovedRowsAndWhatTheHostFilledIn)
+{
+    EXPECT_EQ(describeLosses(checkIntake(document("centro.xml", checkedDocument), work.path())),
+              "Se perdería de las tablas actuales:\n"
+              "  ASIGNOMT:\n"
+              "    quitada «OLD» (Vieja)\n"
+              "  AULAT:\n"
+              "    datos de Vortimo en «A1»: EDIFICIO «N» MAXALUM «30»\n");
+    dbase::Table aulas = dbase::Table::open(dbase::tableFile(work.path(), "AULAT"));
+    ASSERT_TRUE(aulas.locate("ABREV", "A1"));
+    aulas.edit();
+    aulas.setText("EDIFICIO", "");
+    aulas.setInteger("MAXALUM", 0);
+    aulas.post();
+    aulas.close();
+    EXPECT_EQ(describeLosses(checkIntake(document("actual.xml", currentDocument), work.path())), "");
+}
+
 TEST_F(DryRun, TablesMissingOrUnreadableAreShownNotFatal)
 {
     fs::remove(work.path() / "GRUPOST.DBF");
