@@ -48,9 +48,10 @@ std::string backupJson(const intake::Backup& backup)
     return "{\"id\":" + jsonString(backup.id) + ",\"time\":" + jsonString(intake::isoUtcTime(backup.createdMs))
         + ",\"folder\":" + jsonString(pathText(backup.folder))
         + ",\"workdir\":" + jsonString(pathText(backup.workingFolder))
-        + ",\"centreDocument\":" + jsonString(pathText(backup.centreDocument)) + ",\"centreDocumentSha256\":"
-        + jsonString(backup.centreDocumentSha256) + ",\"restoring\":" + jsonString(backup.restoring) + ",\"files\":"
-        + files + ",\"report\":" + (report.empty() ? std::string("null") : jsonString(pathText(report))) + "}";
+        + ",\"centreDocument\":" + text::jsonStringOrNull(pathText(backup.centreDocument))
+        + ",\"centreDocumentSha256\":" + text::jsonStringOrNull(backup.centreDocumentSha256)
+        + ",\"restoring\":" + text::jsonStringOrNull(backup.restoring) + ",\"files\":" + files
+        + ",\"report\":" + (report.empty() ? std::string("null") : jsonString(pathText(report))) + "}";
 }
 
 } // namespace quelvane::cli

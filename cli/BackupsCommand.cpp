@@ -38,18 +38,18 @@ std::string listedJson(const std::vector<intake::Backup>& backups, const std::fi
         + ",\"store\":" + text::jsonString(pathText(store)) + ",\"backups\":[";
     for (std::size_t i = 0; i < backups.size(); ++i)
         out += (i ? "," : "") + backupJson(backups[i]);
-    return out + "]}\n";
+    return out + "]}";
 }
 
 } // namespace
 
 int backupsCommand(const CommandLine& line)
 {
-    return reportOutcome("", [&] {
+    return reportOutcome(line, [&] {
         const std::filesystem::path folder = workingFolder(line);
         const std::filesystem::path store = platform::backupFolder();
         const std::vector<intake::Backup> backups = intake::listBackups(store, folder);
-        return line.json ? listedJson(backups, folder, store) : listed(backups, folder, store);
+        return CommandOutput {listed(backups, folder, store), listedJson(backups, folder, store), {}};
     });
 }
 

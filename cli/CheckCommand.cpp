@@ -1,14 +1,16 @@
 #include "cli/Commands.h"
 #include "cli/Outcome.h"
+#include "cli/Warnings.h"
 #include "intake/Check.h"
 
 namespace quelvane::cli {
 
 int checkCommand(const CommandLine& line)
 {
-    return reportOutcome("No existe archivo", [&] {
+    return reportOutcome(line, [&] {
         const intake::CheckReport report = intake::checkIntake(line.document, workingFolder(line));
-        return line.json ? intake::toJson(report) : intake::describe(report);
+        return CommandOutput {intake::describe(report), withoutLineBreak(intake::toJson(report)),
+                              intakeWarnings(report.summary)};
     });
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quelvane::cli {
 
@@ -10,14 +11,21 @@ namespace quelvane::cli {
 enum ExitCode : int { Success = 0, Failure = 1, Usage = 2, MissingInput = 3 };
 
 struct CommandLine {
-    std::string command; // "intake", "check", "deliver", "backups", "restore"
-    std::string document; // the centre document, as given
+    std::string command; // "intake", "check", "deliver", "backups", "restore", "help", "version"
+    std::filesystem::path document; // the centre document, absolute when it names a file here
     std::string backupId; // restore: the backup to put back; empty for the newest
     std::optional<std::filesystem::path> workdir; // --workdir
     bool json = false; // --json
 };
 
-// The working folder: --workdir, else QUELVANE_WORKDIR, else the host's.
+// What a command's engine call gave, for each of the two outputs.
+struct CommandOutput {
+    std::string text; // lines for a person, each ending in a line break
+    std::string json; // the command's own summary, one JSON object
+    std::vector<std::string> warnings; // what the user should look at, one Spanish sentence each
+};
+
+// The working folder, absolute: --workdir, else QUELVANE_WORKDIR, else the host's.
 std::filesystem::path workingFolder(const CommandLine& line);
 
 int intakeCommand(const CommandLine& line);

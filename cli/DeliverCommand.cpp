@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 #include "cli/Outcome.h"
+#include "cli/Warnings.h"
 #include "delivery/Delivery.h"
 
 #include <ctime>
@@ -8,10 +9,11 @@ namespace quelvane::cli {
 
 int deliverCommand(const CommandLine& line)
 {
-    return reportOutcome("No existe archivo XML o Solución.", [&] {
+    return reportOutcome(line, [&] {
         const delivery::DeliverySummary summary
             = delivery::runDelivery(line.document, workingFolder(line), std::time(nullptr));
-        return line.json ? delivery::toJson(summary) + '\n' : delivery::describe(summary);
+        return CommandOutput {delivery::describe(summary), withoutLineBreak(delivery::toJson(summary)),
+                              deliveryWarnings(summary)};
     });
 }
 

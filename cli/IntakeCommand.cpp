@@ -1,14 +1,16 @@
 #include "cli/Commands.h"
 #include "cli/Outcome.h"
+#include "cli/Warnings.h"
 #include "intake/Intake.h"
 
 namespace quelvane::cli {
 
 int intakeCommand(const CommandLine& line)
 {
-    return reportOutcome("No existe archivo", [&] {
+    return reportOutcome(line, [&] {
         const intake::IntakeSummary summary = intake::runIntake(line.document, workingFolder(line));
-        return line.json ? intake::toJson(summary) : intake::describe(summary);
+        return CommandOutput {intake::describe(summary), withoutLineBreak(intake::toJson(summary)),
+                              intakeWarnings(summary)};
     });
 }
 

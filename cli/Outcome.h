@@ -1,39 +1,35 @@
 #pragma once
 
 #include "cli/Commands.h"
-#include "common/Error.h"
 
 #include <exception>
-#include <iostream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+// How every command reports its outcome: as text, the summary on standard output and an error on
+// standard error; with --json, one JSON object on standard output, of one shape for every command
+// and every outcome (docs/cli-json.md).
 namespace quelvane::cli {
 
 // As the window shows errors: the text, with a full stop added when it has none.
-inline std::string sentence(std::string message)
-{
-    if (message.empty() || message.back() != '.')
-        message += '.';
-    return message;
-}
+std::string sentence(std::string message);
 
-// Runs one command's engine call and turns its outcome into the exit code every command
-// shares: what the call prints on success, the fixed message of a missing input (3; an empty
-// message: the error's own), or the error's sentence (1), each on its stream.
-template <class Run> int reportOutcome(std::string_view missingInputMessage, Run&& run)
-{
-    try {
-        std::cout << run();
-        std::cout.flush();
-        return Success;
-    } catch (const quelvane::MissingInput& error) {
-        std::cerr << (missingInputMessage.empty() ? std::string_view(error.what()) : missingInputMessage) << '\n';
-        return ExitCode::MissingInput;
-    } catch (const std::exception& error) {
-        std::cerr << sentence(error.what()) << '\n';
-        return Failure;
-    }
-}
+struct CommandFailure {
+    int exitCode;
+    std::string code; // "usage", "missingInput", "fileInUse", "failed"
+    std::string message; // Spanish
+};
+
+// Prints `output` (or `failure`) for the command of `line`, and returns the exit code.
+int report(const CommandLine& line, const std::optional<CommandOutput>& output,
+           const std::optional<CommandFailure>& failure);
+
+// The CommandFailure that an exception thrown by an engine call stands for.
+CommandFailure failureOf(const std::exception& error);
+
+// Runs one command's engine call and reports what it gave or threw.
+int reportOutcome(const CommandLine& line, const std::function<CommandOutput()>& run);
 
 } // namespace quelvane::cli

@@ -76,13 +76,12 @@ std::string described(const intake::RestoreResult& result)
 
 int restoreCommand(const CommandLine& line)
 {
-    return reportOutcome("", [&] {
+    return reportOutcome(line, [&] {
         const intake::RestoreResult result = intake::restoreBackup(workingFolder(line), line.backupId);
-        if (!line.json)
-            return described(result);
-        return "{\"restored\":" + backupJson(result.restored) + ",\"previous\":" + backupJson(result.previous)
-            + ",\"restoredFiles\":" + jsonArray(names(result.restored))
-            + ",\"removedFiles\":" + jsonArray(removedFiles(result)) + "}\n";
+        const std::string json = "{\"restored\":" + backupJson(result.restored)
+            + ",\"previous\":" + backupJson(result.previous) + ",\"restoredFiles\":" + jsonArray(names(result.restored))
+            + ",\"removedFiles\":" + jsonArray(removedFiles(result)) + "}";
+        return CommandOutput {described(result), json, {}};
     });
 }
 

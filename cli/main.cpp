@@ -1,18 +1,36 @@
 #include "cli/Commands.h"
+#include "cli/Outcome.h"
 #include "common/platform/Allocator.h"
+#include "common/platform/MissingInputText.h"
 #include "common/platform/WorkingFolder.h"
+#include "common/text/Json.h"
 
+#include <algorithm>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace quelvane::cli {
 
-std::filesystem::path workingFolder(const CommandLine& line)
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path madeAbsolute(const fs::path& path)
 {
-    return line.workdir ? *line.workdir : platform::defaultWorkingFolder();
+    std::error_code error;
+    const fs::path made = fs::absolute(path, error);
+    return error ? path : made;
+}
+
+} // namespace
+
+fs::path workingFolder(const CommandLine& line)
+{
+    return madeAbsolute(line.workdir ? *line.workdir : platform::defaultWorkingFolder());
 }
 
 namespace {
@@ -27,17 +45,21 @@ constexpr std::string_view usageText
       "  deliver CENTRO.xml  escribe el documento de horario desde SOLUC junto al documento del centro\n"
       "  backups             lista las copias de las tablas de la carpeta de trabajo\n"
       "  restore [ID]        devuelve las tablas de una copia (sin ID, la más reciente)\n"
+      "  help                esta ayuda\n"
       "\n"
       "Opciones:\n"
       "  --workdir CARPETA  carpeta de trabajo (por omisión QUELVANE_WORKDIR o la del programa de horarios)\n"
-      "  --json             resumen en JSON\n"
-      "  --help             esta ayuda\n"
-      "  --version          versión\n"
+      "  --json             el resultado, también un error, como un objeto JSON en la salida estándar\n"
+      "  --help, -h         esta ayuda\n"
+      "  --version          muestra la versión del programa\n"
       "\n"
+      "Salida: 0 hecho, 1 error, 2 orden mal escrita, 3 falta el documento o la solución.\n"
       "Las copias se guardan en QUELVANE_BACKUP_DIR o, por omisión, en la carpeta de datos del usuario\n"
       "(Quelvane/backups); se guardan las 10 últimas de cada carpeta de trabajo.\n";
 
-enum class Operand { Document, None, OptionalBackupId };
+constexpr std::string_view version = QUELVANE_VERSION;
+
+enum class Operand { Document, None, OptionalBackupId, OptionalCommand };
 
 struct Command {
     std::string_view name;
@@ -45,11 +67,33 @@ struct Command {
     int (*run)(const CommandLine&);
 };
 
+int helpCommand(const CommandLine& line)
+{
+    return report(line, CommandOutput {std::string(usageText), "{\"usage\":" + text::jsonString(usageText) + "}", {}},
+                  std::nullopt);
+}
+
+int versionCommand(const CommandLine& line)
+{
+    return report(line,
+                  CommandOutput {"quelvane-cli " + std::string(version) + "\n",
+                                 "{\"version\":" + text::jsonString(version) + "}",
+                                 {}},
+                  std::nullopt);
+}
+
 constexpr Command commands[] = {
     {"intake", Operand::Document, intakeCommand},           {"check", Operand::Document, checkCommand},
     {"deliver", Operand::Document, deliverCommand},         {"backups", Operand::None, backupsCommand},
-    {"restore", Operand::OptionalBackupId, restoreCommand},
+    {"restore", Operand::OptionalBackupId, restoreCommand}, {"help", Operand::OptionalCommand, helpCommand},
 };
+
+// The document as the engine and every message name it: absolute, unless the text names no file
+// of this system (a URL, say), which the run then explains as it is.
+fs::path documentPath(const std::string& text)
+{
+    return platform::namesLocalFile(text) ? madeAbsolute(fs::path(text)) : fs::path(text);
+}
 
 // Takes the command's operand into the line; what is wrong with them otherwise.
 std::optional<std::string> takeOperands(const Command& command, const std::vector<std::string>& operands,
@@ -57,27 +101,34 @@ std::optional<std::string> takeOperands(const Command& command, const std::vecto
 {
     switch (command.operand) {
     case Operand::Document:
-        if (operands.size() != 1)
-            return "la orden " + line.command + " necesita un documento del centro y solo uno";
-        line.document = operands[0];
+        if (operands.empty())
+            return "la orden " + line.command + " necesita el documento del centro (CENTRO.xml)";
+        if (operands.size() > 1)
+            return "la orden " + line.command + " admite un solo documento del centro y se han dado "
+                + std::to_string(operands.size());
+        if (operands[0].empty())
+            return "el nombre del documento del centro está vacío";
+        line.document = documentPath(operands[0]);
         return std::nullopt;
     case Operand::None:
         if (!operands.empty())
-            return "la orden " + line.command + " no admite argumentos";
+            return "la orden " + line.command + " no admite argumentos y se ha dado «" + operands[0] + "»";
         return std::nullopt;
     case Operand::OptionalBackupId:
         if (operands.size() > 1)
             return "la orden " + line.command + " admite como mucho el identificador de una copia";
         line.backupId = operands.empty() ? std::string() : operands[0];
         return std::nullopt;
+    case Operand::OptionalCommand:
+        return std::nullopt;
     }
     return std::nullopt;
 }
 
-int usageError(const std::string& message)
+int usageError(const CommandLine& line, const std::string& message)
 {
-    std::cerr << "quelvane-cli: " << message << "\n\n" << usageText;
-    return Usage;
+    return report(line, std::nullopt,
+                  CommandFailure {Usage, "usage", "quelvane-cli: " + message + ". Use quelvane-cli --help"});
 }
 
 } // namespace
@@ -89,43 +140,51 @@ int main(int argc, char** argv)
     using namespace quelvane::cli;
     std::vector<std::string> args(argv + 1, argv + argc);
     CommandLine line;
+    // Known before anything else, so that even a usage error comes out as JSON.
+    line.json = std::find(args.begin(), args.end(), "--json") != args.end();
     std::vector<std::string> positional;
+    bool help = false;
+    bool showVersion = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
-            std::cout << usageText;
-            return Success;
-        }
-        if (arg == "--version") {
-            std::cout << "quelvane-cli " QUELVANE_VERSION "\n";
-            return Success;
-        }
-        if (arg == "--json") {
+            help = true;
+        } else if (arg == "--version") {
+            showVersion = true;
+        } else if (arg == "--json") {
             line.json = true;
         } else if (arg == "--workdir") {
             if (i + 1 >= args.size())
-                return usageError("falta la carpeta tras --workdir");
+                return usageError(line, "falta la carpeta tras --workdir");
             line.workdir = args[++i];
         } else if (arg.rfind("--workdir=", 0) == 0) {
             line.workdir = arg.substr(10);
-        } else if (arg.rfind("--", 0) == 0) {
-            return usageError("opción desconocida: " + arg);
+        } else if (arg.rfind("-", 0) == 0 && arg != "-") {
+            return usageError(line, "opción desconocida: " + arg);
         } else {
             positional.push_back(arg);
         }
     }
+    if (help) {
+        line.command = "help";
+        return helpCommand(line);
+    }
+    if (showVersion) {
+        line.command = "version";
+        return versionCommand(line);
+    }
+    if (line.workdir && line.workdir->empty())
+        return usageError(line, "la carpeta de --workdir está vacía");
     if (positional.empty())
-        return usageError("falta la orden");
-    line.command = positional[0];
+        return usageError(line, "falta la orden (intake, check, deliver, backups, restore o help)");
     const Command* command = nullptr;
     for (const Command& candidate : commands)
-        if (candidate.name == line.command)
+        if (candidate.name == positional[0])
             command = &candidate;
     if (!command)
-        return usageError("orden desconocida: " + line.command);
+        return usageError(line, "orden desconocida: «" + positional[0] + "»");
+    line.command = positional[0];
     if (const auto wrong = takeOperands(*command, {positional.begin() + 1, positional.end()}, line))
-        return usageError(*wrong);
-    if (line.workdir && line.workdir->empty())
-        return usageError("la carpeta de --workdir está vacía");
+        return usageError(line, *wrong);
     return command->run(line);
 }

@@ -1,6 +1,7 @@
 #include "common/Error.h"
 #include "common/WorkingTables.h"
 #include "common/dbase/Table.h"
+#include "common/platform/MissingInputText.h"
 #include "common/platform/RegionalTime.h"
 #include "common/text/Text.h"
 #include "common/xml/AttributeValue.h"
@@ -11,6 +12,7 @@
 #include "delivery/PathText.h"
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -25,10 +27,18 @@ namespace field = tables::field;
 
 constexpr std::string_view missingInputMessage = "No existe archivo XML o Solución.";
 
-bool fileExists(const fs::path& file)
+// Which of the two inputs is missing, and why: the fixed message alone does not say.
+std::optional<std::string> missingInput(const fs::path& centreDocument, const fs::path& workingFolder)
 {
-    std::error_code ignored;
-    return !file.empty() && fs::is_regular_file(file, ignored);
+    if (auto detail = platform::missingFileDetail(centreDocument, "el documento del centro"))
+        return detail;
+    if (auto problem = platform::workingFolderProblem(workingFolder))
+        return "No se puede buscar la solución SOLUC.DBF. " + *problem;
+    const fs::path soluc = dbase::tableFile(workingFolder, tables::SOLUC);
+    if (platform::missingFileDetail(soluc, "la solución"))
+        return "No existe la solución SOLUC.DBF en la carpeta de trabajo «" + platform::pathForMessage(workingFolder)
+            + "»: Vortimo la escribe al calcular el horario; calcule el horario en Vortimo antes de pasarlo.";
+    return std::nullopt;
 }
 
 // The seven tables of a run, opened in this order and closed in the same order. Nothing is read
@@ -116,8 +126,8 @@ fs::path outputPathFor(const fs::path& centreDocument)
 
 DeliverySummary runDelivery(const fs::path& centreDocument, const fs::path& workingFolder, std::time_t now)
 {
-    if (!fileExists(centreDocument) || !fileExists(dbase::tableFile(workingFolder, tables::SOLUC)))
-        throw MissingInput(std::string(missingInputMessage));
+    if (const auto detail = missingInput(centreDocument, workingFolder))
+        throw MissingInput(std::string(missingInputMessage), *detail);
 
     DeliveryTables tables = openTables(workingFolder);
     requireFields(tables);

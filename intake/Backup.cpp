@@ -4,6 +4,7 @@
 #include "common/hash/Sha256.h"
 #include "common/platform/ExclusiveFile.h"
 #include "common/platform/Files.h"
+#include "common/platform/SystemErrorText.h"
 #include "intake/BackupManifest.h"
 
 #include <algorithm>
@@ -196,7 +197,7 @@ Backup makeBackup(const fs::path& store, const fs::path& workingFolder, const st
     } catch (const std::exception& failure) {
         throw Error("No se ha cambiado ninguna tabla, porque no se pudo hacer la copia de seguridad de las tablas "
                     "en "
-                    + utf8(store) + ": " + failure.what());
+                    + utf8(store) + ": " + platform::errorMessage(failure));
     }
 }
 

@@ -2,6 +2,7 @@
 #include "common/WorkingTables.h"
 #include "common/dbase/Table.h"
 #include "common/platform/ApplicationData.h"
+#include "common/platform/SystemErrorText.h"
 #include "intake/Check.h"
 #include "intake/IntakeSteps.h"
 #include "intake/TableDifference.h"
@@ -47,7 +48,8 @@ fs::path scratchParent()
     std::error_code error;
     const fs::path temporary = fs::temp_directory_path(error);
     if (error)
-        throw Error("No se encontró la carpeta temporal del sistema para la prueba: " + error.message() + ".");
+        throw Error("No se encontró la carpeta temporal del sistema para la prueba: " + platform::systemErrorText(error)
+                    + ".");
     return temporary;
 }
 

@@ -4,6 +4,7 @@
 #include "common/hash/Sha256.h"
 #include "common/platform/ApplicationData.h"
 #include "common/platform/Files.h"
+#include "intake/HiddenFolderText.h"
 #include "intake/IntakeSteps.h"
 #include "intake/TableSwap.h"
 
@@ -107,8 +108,10 @@ RestoreResult restoreBackup(const fs::path& store, const fs::path& workingFolder
     result.restored = chosenBackup(store, workingFolder, id);
 
     removeAbandonedStaging(workingFolder);
-    const ScratchFolder staging(workingFolder, restoreStagingPrefix);
-    stageFiles(result.restored, staging.path());
+    const fs::path hidden = workingFolder / restoreStagingPrefix;
+    const ScratchFolder staging = namingShownFolder(hidden, workingFolder, "",
+                                                    [&] { return ScratchFolder(workingFolder, restoreStagingPrefix); });
+    namingShownFolder(hidden, workingFolder, "", [&] { stageFiles(result.restored, staging.path()); });
     const std::vector<std::string> names = filesToSwap(result.restored);
     const std::vector<std::string> replaced = filesToReplace(workingFolder, names);
     checkNotInUse(workingFolder, replaced);
@@ -117,7 +120,7 @@ RestoreResult restoreBackup(const fs::path& store, const fs::path& workingFolder
                      BackupReason {.centreDocument = {}, .centreDocumentSha256 = {}, .restoring = result.restored.id});
 
     try {
-        swapTables(workingFolder, staging.path(), names);
+        namingShownFolder(hidden, workingFolder, "", [&] { swapTables(workingFolder, staging.path(), names); });
     } catch (...) {
         discardBackup(result.previous);
         throw;

@@ -4,9 +4,11 @@
 #include "common/hash/Sha256.h"
 #include "common/platform/ApplicationData.h"
 #include "common/platform/Files.h"
+#include "common/platform/MissingInputText.h"
 #include "common/xml/Document.h"
 #include "intake/Backup.h"
 #include "intake/BackupReport.h"
+#include "intake/HiddenFolderText.h"
 #include "intake/Intake.h"
 #include "intake/IntakeContext.h"
 #include "intake/IntakeSteps.h"
@@ -60,9 +62,8 @@ std::vector<std::string> intakeFileNames()
 
 xml::Document loadCentreDocument(const fs::path& file, const std::function<void(std::string_view)>& seen)
 {
-    std::error_code error;
-    if (file.empty() || !fs::is_regular_file(file, error))
-        throw MissingInput("No existe archivo");
+    if (const auto detail = platform::missingFileDetail(file, "el documento del centro"))
+        throw MissingInput("No existe archivo", *detail);
     xml::Document document = xml::Document::loadForReading(file, seen);
     const xml::Element root = document.documentElement();
     if (root.isNull() || root.name() != "Centro")
@@ -73,9 +74,8 @@ xml::Document loadCentreDocument(const fs::path& file, const std::function<void(
 
 void requireWorkingFolder(const fs::path& workingFolder)
 {
-    std::error_code error;
-    if (!fs::is_directory(workingFolder, error))
-        throw Error("No existe la carpeta de trabajo " + workingFolder.string() + ".");
+    if (const auto problem = platform::workingFolderProblem(workingFolder))
+        throw Error(*problem);
 }
 
 IntakeSummary buildTables(const xml::Document& document, const fs::path& folder)
@@ -125,8 +125,14 @@ IntakeSummary runIntake(const fs::path& centreDocument, const fs::path& workingF
     requireWorkingFolder(workingFolder);
     removeAbandonedStaging(workingFolder);
 
-    const ScratchFolder staging(workingFolder, intakeStagingPrefix);
-    IntakeSummary summary = buildTables(document, staging.path());
+    // Errors in the hidden staging folder name the working folder instead.
+    const fs::path hidden = workingFolder / intakeStagingPrefix;
+    const std::string untouched
+        = "No se ha cambiado nada en la carpeta de trabajo «" + platform::pathForMessage(workingFolder) + "».";
+    const ScratchFolder staging = namingShownFolder(hidden, workingFolder, untouched,
+                                                    [&] { return ScratchFolder(workingFolder, intakeStagingPrefix); });
+    IntakeSummary summary
+        = namingShownFolder(hidden, workingFolder, untouched, [&] { return buildTables(document, staging.path()); });
 
     // The backup holds exactly what the swap will replace or remove; a table that another program
     // holds stops the run before a backup is made of it.
@@ -141,8 +147,8 @@ IntakeSummary runIntake(const fs::path& centreDocument, const fs::path& workingF
     try {
         // The new tables on disk before the swap puts them in place; flushed last, the disk has
         // had the backup's time to write them.
-        flushTables(staging.path());
-        swapTables(workingFolder, staging.path(), names);
+        namingShownFolder(hidden, workingFolder, untouched, [&] { flushTables(staging.path()); });
+        namingShownFolder(hidden, workingFolder, "", [&] { swapTables(workingFolder, staging.path(), names); });
     } catch (...) {
         discardBackup(backup);
         throw;

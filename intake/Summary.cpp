@@ -166,16 +166,17 @@ std::string toJson(const IntakeSummary& summary)
     for (std::size_t i = 0; i < summary.leftOut.size(); ++i) {
         const LeftOut& element = summary.leftOut[i];
         out += (i ? "," : "") + std::string("{\"loader\":") + jsonString(element.loader)
-            + ",\"code\":" + jsonString(element.code) + ",\"reason\":" + jsonString(element.reason) + ",\"element\":"
-            + elementJson(element.element) + ",\"keptBy\":" + keptByJson(element.keptBy) + ",\"text\":"
-            + jsonString(describeElement(element.element) + " no se ha cargado: " + element.reason) + "}";
+            + ",\"code\":" + text::jsonStringOrNull(element.code) + ",\"reason\":" + jsonString(element.reason)
+            + ",\"element\":" + elementJson(element.element) + ",\"keptBy\":" + keptByJson(element.keptBy)
+            + ",\"text\":" + jsonString(describeElement(element.element) + " no se ha cargado: " + element.reason)
+            + "}";
     }
     out += "],\"shortCodes\":[";
     for (std::size_t i = 0; i < summary.shortCodes.size(); ++i) {
         const ShortCode& element = summary.shortCodes[i];
         out += (i ? "," : "") + std::string("{\"table\":") + jsonString(element.table)
-            + ",\"code\":" + jsonString(element.code) + ",\"shortCode\":" + jsonString(element.shortCode)
-            + ",\"name\":" + jsonString(element.name) + ",\"element\":" + elementJson(element.element)
+            + ",\"code\":" + text::jsonStringOrNull(element.code) + ",\"shortCode\":" + jsonString(element.shortCode)
+            + ",\"name\":" + text::jsonStringOrNull(element.name) + ",\"element\":" + elementJson(element.element)
             + ",\"keptBy\":" + keptByJson(element.keptBy) + ",\"text\":" + jsonString(shortCodeLine(element)) + "}";
     }
     out += "],\"warnings\":[";

@@ -3,6 +3,7 @@
 #include "common/Error.h"
 #include "common/platform/ExclusiveFile.h"
 #include "common/platform/Files.h"
+#include "common/platform/SystemErrorText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -50,7 +51,8 @@ std::vector<std::string> filesToReplace(const fs::path& workingFolder, const std
             found.push_back(name);
     }
     if (error)
-        throw Error("No se pudo leer la carpeta de trabajo " + workingFolder.string() + ": " + error.message() + ".");
+        throw Error("No se pudo leer la carpeta de trabajo " + workingFolder.string() + ": "
+                    + platform::systemErrorText(error) + ".");
     std::sort(found.begin(), found.end());
     return found;
 }
@@ -136,7 +138,7 @@ void swapTables(const fs::path& workingFolder, const fs::path& stagingFolder, co
             platform::syncFolder(workingFolder);
         } catch (const std::exception&) {
             aside.keep();
-            throw Error(std::string(failure.what())
+            throw Error(platform::errorMessage(failure)
                         + " No se pudieron devolver las tablas anteriores a su sitio: están en " + aside.path().string()
                         + ".");
         }

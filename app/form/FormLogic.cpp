@@ -4,7 +4,9 @@
 #include "app/form/ResultReport.h"
 #include "common/Error.h"
 #include "common/platform/ApplicationData.h"
+#include "common/platform/MissingInputText.h"
 #include "common/platform/RegionalTime.h"
+#include "common/platform/SystemErrorText.h"
 #include "delivery/Delivery.h"
 #include "intake/Backup.h"
 #include "intake/Check.h"
@@ -39,6 +41,12 @@ std::string utf8(const std::filesystem::path& path)
 {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
+}
+
+// Which file is missing and why, for the details of the host's fixed message.
+std::string missingDocument(const std::filesystem::path& chosen)
+{
+    return platform::missingFileDetail(chosen, "el documento del centro").value_or(std::string());
 }
 
 bool isFile(const std::filesystem::path& path)
@@ -129,9 +137,14 @@ void FormLogic::chooseFile()
 
 void FormLogic::BExportarClick()
 {
+    // Said before the user picks a file, which would be in vain.
+    if (const auto problem = platform::workingFolderProblem(settings_.workingFolder)) {
+        showError(*problem);
+        return;
+    }
     chooseFile();
     if (!isFile(state_.FicheroXML)) {
-        inputMissing(messages::intakeMissingFile);
+        inputMissing(messages::intakeMissingFile, missingDocument(state_.FicheroXML));
         return;
     }
     if (!confirmLosses()) {
@@ -203,10 +216,15 @@ void FormLogic::BDeshacerClick()
 void FormLogic::BImportarClick()
 {
     window_.showMessage(MessageKind::Information, std::string(messages::deliveryReminder), {});
+    // Without a working folder there is no SOLUC.DBF: said before the user picks a file.
+    if (const auto problem = platform::workingFolderProblem(settings_.workingFolder)) {
+        inputMissing(messages::deliveryMissingFiles, "No se puede buscar la solución SOLUC.DBF. " + *problem);
+        return;
+    }
     chooseFile();
     // SOLUC.DBF is looked for by the engine, which knows how the host spells its file names.
     if (!isFile(state_.FicheroXML)) {
-        inputMissing(messages::deliveryMissingFiles);
+        inputMissing(messages::deliveryMissingFiles, missingDocument(state_.FicheroXML));
         return;
     }
     run(engine_.runDelivery, messages::deliveryMissingFiles);
@@ -219,12 +237,12 @@ void FormLogic::run(const FormEngine::Run& engine, std::string_view missingMessa
         const BusyWindow busy(window_);
         outcome = engine(state_.FicheroXML, settings_.workingFolder);
     } catch (const MissingInput& missing) {
-        inputMissing(missingMessage, missing.what());
+        inputMissing(missingMessage, missing.detail().empty() ? std::string(missing.what()) : missing.detail());
         return;
     } catch (const std::exception& error) {
         // The run has stopped; the engine left the working tables and the output as they were,
         // so the code stays and the window stays open for another try, also in host mode.
-        showError(messages::withFullStop(error.what()));
+        showError(messages::withFullStop(platform::errorMessage(error)));
         return;
     }
     state_.EstadoTransformado = 1;

@@ -29,9 +29,9 @@ Handshake readHandshake(const std::vector<std::string>& arguments)
     const std::string& handleText = arguments[1];
     const auto handle = text::parseWindowHandle(handleText);
     if (!handle) {
-        // The host has always written the handle as the digits of a Pascal hexadecimal literal,
-        // so the message shows it the same way, with its "$".
-        result.error = "'$" + handleText + "' no es un valor entero válido";
+        result.error = "El identificador de ventana «" + handleText
+            + "» que ha dado Vortimo no es válido: debe ser un número hexadecimal de hasta 8 cifras. Esta ventana "
+              "se abre aparte, por su cuenta, y no comunicará ningún resultado a Vortimo.";
         return result;
     }
     result.hostMode = true;

@@ -3,6 +3,7 @@
 #include "common/Error.h"
 
 #include <cstdlib>
+#include <system_error>
 
 namespace quelvane::platform {
 
@@ -27,8 +28,13 @@ fs::path applicationDataFolder()
 
 fs::path backupFolder()
 {
-    if (const char* overridden = std::getenv("QUELVANE_BACKUP_DIR"); overridden && *overridden)
-        return overridden;
+    // Made absolute here, so that every backup and every message names one place, wherever the
+    // program was started.
+    if (const char* overridden = std::getenv("QUELVANE_BACKUP_DIR"); overridden && *overridden) {
+        std::error_code error;
+        const fs::path absolute = fs::absolute(overridden, error);
+        return error ? fs::path(overridden) : absolute;
+    }
     return applicationDataFolder() / "backups";
 }
 

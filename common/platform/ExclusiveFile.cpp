@@ -1,6 +1,7 @@
 #include "common/platform/ExclusiveFile.h"
 
 #include "common/platform/FaultInjection.h"
+#include "common/platform/SystemErrorText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -77,7 +78,8 @@ ExclusiveFile::ExclusiveFile(const fs::path& file, Mode mode)
             throw Error(missingMessage(file));
         if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
             throw FileInUse(heldMessage(file));
-        throw Error("No se pudo abrir el archivo " + shown(file) + " (error " + std::to_string(error) + ").");
+        throw Error("No se pudo abrir el archivo " + shown(file) + ": "
+                    + systemErrorText(std::error_code(static_cast<int>(error), std::system_category())) + ".");
     }
     handle_ = handle;
 }
@@ -210,7 +212,7 @@ ExclusiveFile::ExclusiveFile(const fs::path& file, Mode mode)
             throw Error(existingMessage(file));
         if (error == ENOENT || error == ENOTDIR)
             throw Error(missingMessage(file));
-        throw Error("No se pudo abrir el archivo " + shown(file) + ": " + std::strerror(error) + ".");
+        throw Error("No se pudo abrir el archivo " + shown(file) + ": " + errnoText(error) + ".");
     }
     // flock belongs to the open file description, so a second open in this same process
     // conflicts as one in another process does.
@@ -223,7 +225,7 @@ ExclusiveFile::ExclusiveFile(const fs::path& file, Mode mode)
         ::close(fd);
         if (error == EWOULDBLOCK)
             throw FileInUse(heldMessage(file));
-        throw Error("No se pudo reservar el archivo " + shown(file) + ": " + std::strerror(error) + ".");
+        throw Error("No se pudo reservar el archivo " + shown(file) + ": " + errnoText(error) + ".");
     }
     fd_ = fd;
 }
@@ -303,12 +305,12 @@ void ExclusiveFile::writeAt(std::uint64_t position, std::string_view bytes)
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            throw Error(failure + std::strerror(errno) + ".");
+            throw Error(failure + errnoText(errno) + ".");
         }
         done += static_cast<std::size_t>(written);
     }
     if (injected)
-        throw Error(failure + std::strerror(EIO) + ".");
+        throw Error(failure + errnoText(EIO) + ".");
 }
 
 void ExclusiveFile::finish(std::uint64_t size, Flush flush)
@@ -317,15 +319,15 @@ void ExclusiveFile::finish(std::uint64_t size, Flush flush)
         throw Error(closedMessage(path_));
     const std::string failure = "No se pudo escribir el archivo " + shown(path_) + ": ";
     if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
-        throw Error(failure + std::strerror(errno) + ".");
+        throw Error(failure + errnoText(errno) + ".");
     if (flush == Flush::Later) {
         startWriting(fd_);
         return;
     }
     if (injectedFailure(FileOperation::Flush, path_))
-        throw Error(failure + std::strerror(EIO) + ".");
+        throw Error(failure + errnoText(EIO) + ".");
     if (::fsync(fd_) != 0)
-        throw Error(failure + std::strerror(errno) + ".");
+        throw Error(failure + errnoText(errno) + ".");
 }
 
 void ExclusiveFile::close()

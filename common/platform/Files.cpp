@@ -2,6 +2,7 @@
 
 #include "common/Error.h"
 #include "common/platform/FaultInjection.h"
+#include "common/platform/SystemErrorText.h"
 
 #include <cerrno>
 #include <cstring>
@@ -29,7 +30,14 @@ std::string shown(const fs::path& file)
 
 std::string systemReason(int error)
 {
-    return std::strerror(error);
+    return errnoText(error);
+}
+
+// Why a stream could not open a file: the C library's open sets errno; a stream that failed
+// otherwise left it at 0.
+std::string openFailure(int error)
+{
+    return error == 0 ? std::string("el sistema no dio el motivo") : errnoText(error);
 }
 
 std::string randomSuffix()
@@ -55,7 +63,7 @@ bool refused(FileOperation operation, const fs::path& file)
 
 std::string injectedReason()
 {
-    return std::make_error_code(std::errc::io_error).message();
+    return errnoText(EIO);
 }
 
 #ifndef _WIN32
@@ -177,8 +185,9 @@ void AtomicFileWriter::commit(Flush flush)
     if (refused(FileOperation::Rename, target_)
         || !MoveFileExW(aside_.c_str(), target_.c_str(),
                         MOVEFILE_REPLACE_EXISTING | (flush == Flush::Now ? MOVEFILE_WRITE_THROUGH : 0))) {
+        const std::string reason = lastSystemErrorText();
         discard();
-        throw Error(failure_ + "no se pudo reemplazar.");
+        throw Error(failure_ + reason + ".");
     }
     pending_ = false;
 #else
@@ -209,9 +218,10 @@ std::string readFile(const fs::path& file)
 {
     if (refused(FileOperation::Open, file))
         throw Error("No se pudo abrir el archivo " + shown(file) + ": " + injectedReason() + ".");
+    errno = 0;
     std::ifstream in(file, std::ios::binary);
     if (!in)
-        throw Error("No se pudo abrir el archivo " + shown(file) + ".");
+        throw Error("No se pudo abrir el archivo " + shown(file) + ": " + openFailure(errno) + ".");
     std::string bytes;
     in.seekg(0, std::ios::end);
     const auto size = in.tellg();
@@ -232,9 +242,10 @@ FileReader::FileReader(const fs::path& file)
     if (refused(FileOperation::Open, file))
         throw Error("No se pudo abrir el archivo " + shown(file) + ": " + injectedReason() + ".");
     in_.rdbuf()->pubsetbuf(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    errno = 0;
     in_.open(file, std::ios::binary);
     if (!in_)
-        throw Error("No se pudo abrir el archivo " + shown(file) + ".");
+        throw Error("No se pudo abrir el archivo " + shown(file) + ": " + openFailure(errno) + ".");
 }
 
 std::size_t FileReader::read(char* buffer, std::size_t size)
@@ -284,7 +295,7 @@ void syncFileData(const fs::path& file)
     const HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
-        throw Error(failure + "no se pudo abrir.");
+        throw Error(failure + lastSystemErrorText() + ".");
     const bool flushed = FlushFileBuffers(handle) != 0;
     CloseHandle(handle);
     if (!flushed)
@@ -305,7 +316,8 @@ bool linkFile(const fs::path& from, const fs::path& to)
         || error == std::errc::not_supported || error == std::errc::operation_not_supported
         || error == std::errc::function_not_supported || error == std::errc::too_many_links)
         return false;
-    throw Error("No se pudo enlazar el archivo " + shown(from) + " como " + shown(to) + ": " + error.message());
+    throw Error("No se pudo enlazar el archivo " + shown(from) + " como " + shown(to) + ": " + systemErrorText(error)
+                + ".");
 }
 
 void removeFile(const fs::path& file)
@@ -316,7 +328,7 @@ void removeFile(const fs::path& file)
     else
         fs::remove(file, error);
     if (error)
-        throw Error("No se pudo borrar el archivo " + shown(file) + ": " + error.message());
+        throw Error("No se pudo borrar el archivo " + shown(file) + ": " + systemErrorText(error) + ".");
 }
 
 void renameFile(const fs::path& from, const fs::path& to)
@@ -327,7 +339,8 @@ void renameFile(const fs::path& from, const fs::path& to)
     else
         fs::rename(from, to, error);
     if (error)
-        throw Error("No se pudo mover el archivo " + shown(from) + " a " + shown(to) + ": " + error.message());
+        throw Error("No se pudo mover el archivo " + shown(from) + " a " + shown(to) + ": " + systemErrorText(error)
+                    + ".");
 }
 
 bool createFolder(const fs::path& folder)
@@ -339,7 +352,7 @@ bool createFolder(const fs::path& folder)
     else
         created = fs::create_directory(folder, error);
     if (error)
-        throw Error("No se pudo crear la carpeta " + shown(folder) + ": " + error.message() + ".");
+        throw Error("No se pudo crear la carpeta " + shown(folder) + ": " + systemErrorText(error) + ".");
     return created;
 }
 

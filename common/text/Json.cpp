@@ -41,4 +41,9 @@ std::string jsonString(std::string_view utf8)
     return out;
 }
 
+std::string jsonStringOrNull(std::string_view utf8)
+{
+    return utf8.empty() ? std::string("null") : jsonString(utf8);
+}
+
 } // namespace quelvane::text

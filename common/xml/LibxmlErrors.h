@@ -11,7 +11,8 @@ struct _xmlError;
 namespace quelvane::xml {
 
 struct LibxmlError {
-    std::string message; // libxml2's own text, without the trailing line break
+    int code = 0; // libxml2's error number (xmlParserErrors)
+    std::string message; // libxml2's own text, without the trailing line break, for maintainers
     int line = 0; // 0 when libxml2 gives no position
     int column = 0;
     bool fatal = false;
@@ -46,7 +47,12 @@ private:
     void (*previousHandler_)(void*, _xmlError*);
 };
 
-// "línea L, columna C: message", or the message alone when there is no position.
+// What is wrong, in a Spanish sentence of our own chosen by the error's code (libxml2's texts
+// are English): "línea L, columna C: what", or what alone when there is no position. A code
+// without a sentence of its own gets a general one that names the code.
 std::string describe(const LibxmlError& error);
+
+// The sentence alone, without the position.
+std::string explain(const LibxmlError& error);
 
 } // namespace quelvane::xml

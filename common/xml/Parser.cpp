@@ -198,7 +198,7 @@ LibxmlDocPtr parseFrom(xmlInputReadCallback read, void* source, const std::strin
         throw Error(entityRefusal(nameForMessages, report.entity));
     if (!doc) {
         const std::optional<LibxmlError> error = report.errors.mostTelling();
-        throw Error(notValid(nameForMessages, error ? describe(*error) : "libxml2 no dio más detalles"));
+        throw Error(notValid(nameForMessages, error ? describe(*error) : "el analizador XML no dio más detalles"));
     }
     if (xmlDocGetRootElement(doc.get()) == nullptr)
         throw Error(notValid(nameForMessages, "no tiene elemento raíz"));

@@ -84,7 +84,7 @@ void serializeDocument(_xmlDoc* doc, const std::string& encoding, bool declarati
         std::rethrow_exception(call.failure);
     if (written < 0 || closed < 0) {
         const std::optional<LibxmlError> error = errors.mostTelling();
-        throw Error(failure(error ? error->message : "libxml2 no dio más detalles"));
+        throw Error(failure(error ? explain(*error) : "el analizador XML no dio más detalles"));
     }
 }
 

@@ -7,6 +7,18 @@ using quelvane::app::readHandshake;
 
 Q_DECLARE_METATYPE(quelvane::app::Panels)
 
+namespace {
+
+QString invalidHandle(const QString& handle)
+{
+    return QStringLiteral("El identificador de ventana «%1» que ha dado Vortimo no es válido: debe ser un número "
+                          "hexadecimal de hasta 8 cifras. Esta ventana se abre aparte, por su cuenta, y no "
+                          "comunicará ningún resultado a Vortimo.")
+        .arg(handle);
+}
+
+} // namespace
+
 class HandshakeTest : public QObject {
     Q_OBJECT
 private slots:
@@ -43,16 +55,13 @@ void HandshakeTest::arguments_data()
         << QStringList {"exportar", "0000000001A2B"} << true << 0x1A2Bu << Panels::IntakeOnly << none;
     QTest::newRow("largest handle") << QStringList {"exportar", "FFFFFFFF"} << true << 0xFFFFFFFFu << Panels::IntakeOnly
                                     << none;
-    QTest::newRow("zz") << QStringList {"exportar", "zz"} << false << 0u << Panels::Both
-                        << QString("'$zz' no es un valor entero válido");
+    QTest::newRow("zz") << QStringList {"exportar", "zz"} << false << 0u << Panels::Both << invalidHandle("zz");
     QTest::newRow("0x prefix") << QStringList {"exportar", "0x1A2B"} << false << 0u << Panels::Both
-                               << QString("'$0x1A2B' no es un valor entero válido");
-    QTest::newRow("9 significant digits") << QStringList {"exportar", "123456789"} << false << 0u << Panels::Both
-                                          << QString("'$123456789' no es un valor entero válido");
-    QTest::newRow("empty handle") << QStringList {"importar", ""} << false << 0u << Panels::Both
-                                  << QString("'$' no es un valor entero válido");
-    QTest::newRow("minus sign") << QStringList {"importar", "-1"} << false << 0u << Panels::Both
-                                << QString("'$-1' no es un valor entero válido");
+                               << invalidHandle("0x1A2B");
+    QTest::newRow("9 significant digits")
+        << QStringList {"exportar", "123456789"} << false << 0u << Panels::Both << invalidHandle("123456789");
+    QTest::newRow("empty handle") << QStringList {"importar", ""} << false << 0u << Panels::Both << invalidHandle("");
+    QTest::newRow("minus sign") << QStringList {"importar", "-1"} << false << 0u << Panels::Both << invalidHandle("-1");
 }
 
 void HandshakeTest::arguments()

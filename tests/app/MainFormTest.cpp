@@ -139,6 +139,7 @@ struct World {
     {
         FormSettings settings;
         settings.arguments = utf8Arguments(arguments);
+        QDir(folder.path()).mkpath(QStringLiteral("VTEMP"));
         settings.workingFolder = toPath(path(QStringLiteral("VTEMP")));
         settings.reportFolder = toPath(folder.path());
         settings.executableFolder = toPath(folder.path());
@@ -210,8 +211,11 @@ void MainFormTest::panelsPerMode_data()
                                      << QString();
     QTest::newRow("three arguments") << QStringList {"exportar", "1A2B", "x"} << true << 0 << intakeHalf << deliveryHalf
                                      << true << QString();
-    QTest::newRow("zz") << QStringList {"exportar", "zz"} << true << 0 << intakeHalf << deliveryHalf << true
-                        << QString("error: '$zz' no es un valor entero válido.");
+    QTest::newRow("zz")
+        << QStringList {"exportar", "zz"} << true << 0 << intakeHalf << deliveryHalf << true
+        << QString("error: El identificador de ventana «zz» que ha dado Vortimo no es válido: debe ser un número "
+                   "hexadecimal de hasta 8 cifras. Esta ventana se abre aparte, por su cuenta, y no comunicará ningún "
+                   "resultado a Vortimo.");
     QTest::newRow("no window with that handle")
         << QStringList {"exportar", "1A2B"} << false << 0 << intakeHalf << deliveryHalf << true
         << QString("error: No existe la ventana 1A2B de Vortimo en la que se debía abrir esta ventana; se abre "
@@ -404,6 +408,7 @@ void MainFormTest::failedReportIsShownBeforeClosing()
     settings.arguments = {"exportar", "1A2B"};
     settings.reportFolder = toPath(notAFolder);
     settings.executableFolder = toPath(world.folder.path());
+    settings.workingFolder = toPath(world.folder.path());
     TMForm form(settings, world.services());
     QSignalSpy closed(&form, &TMForm::closed);
 

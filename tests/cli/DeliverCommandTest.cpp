@@ -104,11 +104,11 @@ TEST_F(DeliverCommand, FailuresGiveTheirExitCodeAndWriteNothing)
         {"usage: no document", [] {}, [] { return std::string("deliver"); }, 2, "quelvane-cli:"},
         {"document missing", [] {},
          [&] { return "deliver " + quoted((documents.path() / "otro.xml").string()) + workdir(); }, 3,
-         "No existe archivo XML o Solución.\n"},
+         "No existe archivo XML o Solución. No existe el documento del centro"},
         {"table missing", [&] { fs::remove(dbase::tableFile(work.path(), tables::DIASHORAST)); },
          [&] { return deliver(); }, 1, "DIASHORAST"},
         {"SOLUC missing", [&] { fs::remove(dbase::tableFile(work.path(), tables::SOLUC)); }, [&] { return deliver(); },
-         3, "No existe archivo XML o Solución.\n"},
+         3, "No existe archivo XML o Solución. No existe la solución SOLUC.DBF"},
     };
     for (const Case& c : cases) {
         c.prepare();

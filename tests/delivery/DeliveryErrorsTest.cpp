@@ -86,7 +86,8 @@ TEST_F(DeliveryErrors, MissingDocumentOrSolucIsMissingInput)
             delivery::runDelivery(input, folder.path(), someMoment);
             ADD_FAILURE() << name << ": the run did not fail";
         } catch (const MissingInput& missing) {
-            EXPECT_STREQ(missing.what(), "No existe archivo XML o Solución.") << name;
+            EXPECT_EQ(missing.headline(), "No existe archivo XML o Solución.") << name;
+            EXPECT_FALSE(missing.detail().empty()) << name;
         }
     }
     expectPreviousOutputKept(document);

@@ -151,7 +151,8 @@ TEST_P(FailedRun, LeavesTheWorkingFolderAsItWas)
         ADD_FAILURE() << "the run should have stopped";
     } catch (const MissingInput& error) {
         EXPECT_EQ(c.messagePart, "No existe archivo");
-        EXPECT_STREQ(error.what(), "No existe archivo");
+        EXPECT_EQ(error.headline(), "No existe archivo");
+        EXPECT_NE(error.detail().find(file.string()), std::string::npos) << error.detail();
     } catch (const Error& error) {
         EXPECT_NE(std::string(error.what()).find(c.messagePart), std::string::npos) << error.what();
     }

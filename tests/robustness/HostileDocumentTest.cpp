@@ -306,10 +306,10 @@ INSTANTIATE_TEST_SUITE_P(
         // character for one of the two lengths; the message must stay UTF-8 all the same.
         HostileCase {"unterminated_comment_cut_inside_a_character",
                      [](const Places&) { return example() + "<!--" + std::string(40, 'n') + "ññññññññññññ"; },
-                     Outcome::Refused, "Comment not terminated"},
+                     Outcome::Refused, "un comentario no está cerrado"},
         HostileCase {"unterminated_comment_cut_inside_a_character_shifted",
                      [](const Places&) { return example() + "<!--" + std::string(41, 'n') + "ññññññññññññ"; },
-                     Outcome::Refused, "Comment not terminated"}),
+                     Outcome::Refused, "un comentario no está cerrado"}),
     [](const testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
 
 } // namespace
