@@ -3,6 +3,7 @@
 #include "common/platform/RegionalTime.h"
 #include "common/text/Json.h"
 #include "intake/BackupManifest.h"
+#include "intake/BackupReport.h"
 
 #include <algorithm>
 #include <cctype>
@@ -43,12 +44,14 @@ std::string backupJson(const intake::Backup& backup)
     for (std::size_t i = 0; i < backup.files.size(); ++i)
         files += (i ? "," : "") + jsonString(backup.files[i].name);
     files += "]";
+    const std::filesystem::path report = intake::reportOf(backup);
     return "{\"id\":" + jsonString(backup.id) + ",\"time\":" + jsonString(intake::isoUtcTime(backup.createdMs))
         + ",\"folder\":" + jsonString(pathText(backup.folder))
         + ",\"workdir\":" + jsonString(pathText(backup.workingFolder))
         + ",\"centreDocument\":" + text::jsonStringOrNull(pathText(backup.centreDocument))
         + ",\"centreDocumentSha256\":" + text::jsonStringOrNull(backup.centreDocumentSha256)
-        + ",\"restoring\":" + text::jsonStringOrNull(backup.restoring) + ",\"files\":" + files + "}";
+        + ",\"restoring\":" + text::jsonStringOrNull(backup.restoring) + ",\"files\":" + files
+        + ",\"report\":" + (report.empty() ? std::string("null") : jsonString(pathText(report))) + "}";
 }
 
 } // namespace quelvane::cli

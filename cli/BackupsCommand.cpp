@@ -4,6 +4,7 @@
 #include "common/platform/ApplicationData.h"
 #include "common/text/Json.h"
 #include "intake/Backup.h"
+#include "intake/BackupReport.h"
 
 namespace quelvane::cli {
 
@@ -20,10 +21,12 @@ std::string listed(const std::vector<intake::Backup>& backups, const std::filesy
     for (const intake::Backup& backup : backups) {
         out += backup.id + "  " + localTimeText(backup) + "\n";
         if (!backup.restoring.empty())
-            out += "  hecha antes de restaurar la copia " + backup.restoring + "\n";
+            out += "  copia anterior a la restauración de la copia " + backup.restoring + "\n";
         else
-            out += "  documento del centro: " + pathText(backup.centreDocument) + "\n";
-        out += "  tablas: " + tablesText(backup) + "\n";
+            out += "  copia anterior a la carga de " + pathText(backup.centreDocument) + "\n";
+        out += "  tablas guardadas: " + tablesText(backup) + "\n";
+        if (const std::filesystem::path report = intake::reportOf(backup); !report.empty())
+            out += "  informe de la carga: " + pathText(report) + "\n";
     }
     return out;
 }

@@ -1,6 +1,7 @@
 #include "cli/BackupText.h"
 #include "cli/Commands.h"
 #include "cli/Outcome.h"
+#include "common/platform/Shell.h"
 #include "common/text/Json.h"
 #include "intake/Restore.h"
 
@@ -66,8 +67,8 @@ std::string described(const intake::RestoreResult& result)
     out += "Archivos devueltos: " + joined(names(restored)) + "\n";
     out += "Archivos quitados: " + joined(removedFiles(result)) + "\n";
     out += "Los archivos de antes de restaurar están en la copia " + result.previous.id
-        + "; para volver a ellos: quelvane-cli restore " + result.previous.id + " --workdir \""
-        + pathText(restored.workingFolder) + "\"\n";
+        + "; para volver a ellos: quelvane-cli restore " + result.previous.id + " --workdir "
+        + platform::shellQuoted(pathText(restored.workingFolder)) + "\n";
     return out;
 }
 

@@ -1,7 +1,7 @@
 // The result report's INI editor on an arbitrary file: the host must then read the value that
 // was set, whatever else the file holds, and setting it twice must be setting it once.
 #include "FuzzSupport.h"
-#include "app/ResultReport.h"
+#include "app/form/ResultReport.h"
 
 #include <cstddef>
 #include <cstdint>

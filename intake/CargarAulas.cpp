@@ -30,6 +30,7 @@ void CargarAulas(IntakeContext& context)
     const std::vector<xml::Element> rooms = context.DocXML.selectNodes("/Centro/Aulas/Aula");
     if (holdsData(rooms.size())) {
         UsedKeyList used;
+        KeyOwners owners;
         for (const xml::Element& room : rooms) {
             const AttributeReader attribute(room);
             const std::string name = attribute("Denominacion");
@@ -37,7 +38,11 @@ void CargarAulas(IntakeContext& context)
             // A room without a code is keyed by its name, as it stands (a blank in tenth place stays).
             const std::string source = code.empty() ? std::string(text::first(name, 10)) : code;
 
+            const ElementRef self {"el aula", text::toUtf8(code), text::toUtf8(name), room.line()};
+            const ElementRef keptBy = used.contains(source) ? owners.ownerOf(source) : ElementRef {};
+
             const std::string shortCode = AsignarAbrev(source, used, LongKeys::Shortened);
+            owners.note(shortCode, self);
             table.append();
             table.setText(field::ABREV, shortCode);
             table.setText(field::NOMBRE, name);
@@ -45,8 +50,7 @@ void CargarAulas(IntakeContext& context)
             table.post();
 
             if (shortCode != code)
-                context.summary.shortCodes.push_back(
-                    {std::string(tables::AULAT), text::toUtf8(code), text::toUtf8(shortCode), text::toUtf8(name)});
+                noteShortCode(context, tables::AULAT, self, shortCode, keptBy);
         }
     }
     closeLoaderTable(context, table);

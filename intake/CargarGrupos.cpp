@@ -38,17 +38,24 @@ std::unordered_set<std::string> teacherKeys(const std::filesystem::path& folder)
 }
 
 // Teaching code to the name of the first teaching in document order that carries it.
-std::unordered_map<std::string, std::string> teachingNames(const xml::Document& document)
-{
+struct Teachings {
     std::unordered_map<std::string, std::string> names;
+    std::size_t listed = 0; // elements of the list, whether it is used or not
+};
+
+Teachings teachingNames(const xml::Document& document)
+{
+    Teachings found;
+    std::unordered_map<std::string, std::string>& names = found.names;
     const std::vector<xml::Element> teachings = document.selectNodes("/Centro/Ensenanzas/Ensenanza");
+    found.listed = teachings.size();
     if (!holdsData(teachings.size()))
-        return names;
+        return found;
     for (const xml::Element& teaching : teachings) {
         const AttributeReader attribute(teaching);
         names.try_emplace(attribute("Codigo"), attribute("Denominacion"));
     }
-    return names;
+    return found;
 }
 
 } // namespace
@@ -66,23 +73,39 @@ void CargarGrupos(IntakeContext& context)
     if (holdsData(groups.size())) {
         const auto teachings = teachingNames(context.DocXML);
         UsedKeyList used;
+        KeyOwners owners;
         for (std::size_t i = 0; i < groups.size(); ++i) {
             const AttributeReader attribute(groups[i]);
             const std::string code = attribute("Codigo");
             const std::string name = attribute("Denominacion");
             const std::string teaching = attribute("CodigoEnsenanza");
 
+            const ElementRef self {"el grupo", text::toUtf8(code), text::toUtf8(name), groups[i].line()};
+
             std::string tutor = attribute("CodigoTutor");
-            if (!tutors.contains(tutor))
+            if (!tutors.contains(tutor)) {
+                if (!tutor.empty())
+                    context.summary.warnings.push_back(
+                        {self,
+                         "tiene como tutor a " + text::toUtf8(tutor)
+                             + ", que no es ninguno de los profesores cargados; se ha cargado sin tutor"});
                 tutor.clear();
+            }
 
             std::string description = name;
             if (!teaching.empty()) {
-                if (const auto found = teachings.find(teaching); found != teachings.end())
+                if (const auto found = teachings.names.find(teaching); found != teachings.names.end())
                     description = name + " (" + found->second + ")";
+                else
+                    context.summary.warnings.push_back({self,
+                                                        "tiene la enseñanza " + text::toUtf8(teaching) + ", que "
+                                                            + notInList(teachings.listed, "enseñanzas")
+                                                            + "; se ha cargado sin el nombre de la enseñanza"});
             }
 
+            const ElementRef keptBy = used.contains(code) ? owners.ownerOf(code) : ElementRef {};
             const std::string shortCode = AsignarAbrev(code, used, LongKeys::Shortened);
+            owners.note(shortCode, self);
             table.append();
             table.setText(field::ABREV, shortCode);
             table.setText(field::TURNO, attribute("Turno"));
@@ -96,8 +119,7 @@ void CargarGrupos(IntakeContext& context)
 
             context.groupShortCodes[i] = shortCode;
             if (shortCode != code)
-                context.summary.shortCodes.push_back(
-                    {std::string(tables::GRUPOST), text::toUtf8(code), text::toUtf8(shortCode), text::toUtf8(name)});
+                noteShortCode(context, tables::GRUPOST, self, shortCode, keptBy);
         }
     }
     closeLoaderTable(context, table);

@@ -59,7 +59,7 @@ struct SubjectsOfGroups {
     std::vector<const std::vector<std::size_t>*> sharingOf; // by group position
 };
 
-SubjectsOfGroups readSubjects(const IntakeContext& context, const std::vector<xml::Element>& groups)
+SubjectsOfGroups readSubjects(IntakeContext& context, const std::vector<xml::Element>& groups)
 {
     SubjectsOfGroups subjects;
     std::unordered_map<std::string, std::uint32_t, IntakeContext::TextHash, std::equal_to<>> converted;
@@ -78,19 +78,32 @@ SubjectsOfGroups readSubjects(const IntakeContext& context, const std::vector<xm
             const AttributeReader attribute(element);
             const std::string_view code = attribute.view("Codigo", codeText);
             const std::string_view horas = attribute.view("Horas", horasText);
+            if (!code.empty() && !context.subjectShortCodes.contains(code))
+                context.summary.warnings.push_back(
+                    {{"el grupo", text::toUtf8(groupCode), {}, element.line()},
+                     "tiene la materia " + text::toUtf8(code)
+                         + ", que no está entre las materias cargadas; su fila de ASIGT lleva ese código tal cual"});
             auto known = converted.find(horas);
             if (known == converted.end()) {
-                float sessions = 0.0F;
                 try {
-                    sessions = weeklySessions(horas, context.DuracionesSesion);
-                } catch (const Error& error) {
-                    throw Error(std::string(error.what()) + " (materia "
-                                + (code.empty() ? std::string("sin código") : text::toUtf8(code)) + ", grupo "
-                                + text::toUtf8(groupCode) + ")");
+                    const float sessions = weeklySessions(horas, context.DuracionesSesion);
+                    subjects.hours.push_back({sessions, sessionsPattern(sessions)});
+                    known = converted.emplace(std::string(horas), static_cast<std::uint32_t>(subjects.hours.size() - 1))
+                                .first;
+                } catch (const Error&) {
+                    // Noted at every subject that has it, and the other values still read: the run
+                    // stops after the loaders. The subject stands on an empty entry meanwhile.
+                    context.valueErrors.push_back({element.line(), "Horas", text::toUtf8(horas),
+                                                   "materia "
+                                                       + (code.empty() ? std::string("sin código") : text::toUtf8(code))
+                                                       + ", grupo " + text::toUtf8(groupCode),
+                                                   "un número de horas con coma decimal, como 4,5"});
+                    if (!code.empty()) {
+                        subjects.hoursOfSubject.push_back(static_cast<std::uint32_t>(subjects.hours.size()));
+                        subjects.hours.push_back({});
+                    }
+                    return;
                 }
-                subjects.hours.push_back({sessions, sessionsPattern(sessions)});
-                known = converted.emplace(std::string(horas), static_cast<std::uint32_t>(subjects.hours.size() - 1))
-                            .first;
             }
             if (!code.empty())
                 subjects.hoursOfSubject.push_back(known->second);

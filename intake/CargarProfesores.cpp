@@ -24,17 +24,24 @@ const std::vector<dbase::FieldDef>& proftFields()
 }
 
 // Department code to the name of the first department in document order that carries it.
-std::unordered_map<std::string, std::string> departmentNames(const xml::Document& document)
-{
+struct Departments {
     std::unordered_map<std::string, std::string> names;
+    std::size_t listed = 0; // elements of the list, whether it is used or not
+};
+
+Departments departmentNames(const xml::Document& document)
+{
+    Departments found;
+    std::unordered_map<std::string, std::string>& names = found.names;
     const std::vector<xml::Element> departments = document.selectNodes("/Centro/Departamentos/Departamento");
+    found.listed = departments.size();
     if (!holdsData(departments.size()))
-        return names;
+        return found;
     for (const xml::Element& department : departments) {
         const AttributeReader attribute(department);
         names.try_emplace(attribute("Codigo"), attribute("Denominacion"));
     }
-    return names;
+    return found;
 }
 
 } // namespace
@@ -46,17 +53,26 @@ void CargarProfesores(IntakeContext& context)
     if (holdsData(teachers.size())) {
         const auto departments = departmentNames(context.DocXML);
         UsedKeyList used;
+        KeyOwners owners;
         for (const xml::Element& teacher : teachers) {
             const AttributeReader attribute(teacher);
             const std::string code = attribute("Codigo");
             const std::string fullName
                 = attribute("Nombre") + ", " + attribute("Apellido1") + " " + attribute("Apellido2");
+            const ElementRef self {"el profesor", text::toUtf8(code), text::toUtf8(text::trimControls(fullName)),
+                                   teacher.line()};
 
             std::string department = attribute("CodigoDep");
             if (!department.empty()) {
-                if (const auto found = departments.find(department); found != departments.end())
+                if (const auto found = departments.names.find(department); found != departments.names.end())
                     department = found->second;
+                else
+                    context.summary.warnings.push_back({self,
+                                                        "tiene el departamento " + text::toUtf8(department) + ", que "
+                                                            + notInList(departments.listed, "departamentos")
+                                                            + "; se ha cargado con el código en lugar del nombre"});
             }
+            const ElementRef keptBy = used.contains(code) ? owners.ownerOf(code) : ElementRef {};
 
             // Teachers' keys are not shortened: the list keeps the whole key and the table cuts it.
             const std::string shortCode = AsignarAbrev(code, used, LongKeys::Kept);
@@ -66,11 +82,10 @@ void CargarProfesores(IntakeContext& context)
             table.setText(field::DEPART, department);
             table.post();
 
+            owners.note(shortCode, self);
             const std::string_view stored = text::first(shortCode, 10);
             if (stored != code)
-                context.summary.shortCodes.push_back({std::string(tables::PROFT), text::toUtf8(code),
-                                                      text::toUtf8(stored),
-                                                      text::toUtf8(text::trimControls(fullName))});
+                noteShortCode(context, tables::PROFT, self, stored, keptBy);
         }
     }
     closeLoaderTable(context, table);

@@ -24,7 +24,6 @@ constexpr std::string_view loaderName = "CargarSesiones";
 struct SlotCandidate {
     std::string entry;
     std::string sortKey;
-    std::string session; // UTF-8
 };
 
 std::vector<dbase::FieldDef> slotTableFields()
@@ -40,6 +39,26 @@ std::string describeSession(const std::string& dia, const std::string& start, co
 {
     std::string times = start + "-" + end;
     return text::toUtf8(dia.empty() ? times : dia + " " + times);
+}
+
+// A time as the slot table reads it: two digits, a separator, two digits.
+bool wellFormedTime(std::string_view time)
+{
+    const auto digit = [&time](std::size_t i) { return time[i] >= '0' && time[i] <= '9'; };
+    return time.size() == 5 && digit(0) && digit(1) && digit(3) && digit(4);
+}
+
+// A session whose entry cannot be read at its fixed positions: two well-formed times always read,
+// so at least one of them is not laid out as HH:MM, and each such one is noted.
+void noteBadTimes(IntakeContext& context, const xml::Element& element, const std::string& dia, const std::string& start,
+                  const std::string& end)
+{
+    const std::string where = "sesión " + describeSession(dia, start, end);
+    for (const auto& [attribute, value] : {std::pair {"HoraInicio", start}, std::pair {"HoraFin", end}}) {
+        if (!wellFormedTime(value))
+            context.valueErrors.push_back({element.line(), attribute, text::toUtf8(value), where,
+                                           "una hora en la forma HH:MM, con dos cifras para la hora, como 08:00"});
+    }
 }
 
 // The slot entries of the usable sessions, ordered as the slot table lists them: by day, start
@@ -61,28 +80,30 @@ std::vector<SlotCandidate> collectSlots(IntakeContext& context)
         if (!day) {
             // Without a day number the session has no place in the week: DIA, DIHO and the
             // day's name all come from it.
+            const ElementRef self {"la sesión", describeSession(dia, start, end), {}, element.line()};
             context.summary.leftOut.push_back(
-                {std::string(loaderName), describeSession(dia, start, end),
+                {std::string(loaderName),
+                 self.code,
                  dia.empty() ? std::string("la sesión no tiene día")
-                             : "el día «" + text::toUtf8(dia) + "» no empieza por L, M, X, J, V, S ni D"});
+                             : "el día «" + text::toUtf8(dia) + "» no empieza por L, M, X, J, V, S ni D",
+                 self,
+                 {}});
             continue;
         }
         std::string entry = slotEntry(*day, start, end);
+        try {
+            readSlotEntry(entry);
+        } catch (const Error&) {
+            // Noted, and left out of the table: the run stops after the loaders.
+            noteBadTimes(context, element, dia, start, end);
+            continue;
+        }
         std::string sortKey = text::foldCase(entry);
-        slots.push_back({std::move(entry), std::move(sortKey), describeSession(dia, start, end)});
+        slots.push_back({std::move(entry), std::move(sortKey)});
     }
     std::stable_sort(slots.begin(), slots.end(),
                      [](const SlotCandidate& a, const SlotCandidate& b) { return a.sortKey < b.sortKey; });
     return slots;
-}
-
-SlotFields readSlot(const SlotCandidate& slot)
-{
-    try {
-        return readSlotEntry(slot.entry);
-    } catch (const Error& error) {
-        throw Error(std::string(error.what()) + " (sesión " + slot.session + ")");
-    }
 }
 
 // Each distinct slot length with the number of slots that have it, in order of first occurrence.
@@ -112,7 +133,7 @@ void CargarSesiones(IntakeContext& context)
     int currentDay = 0;
     int slotNumber = 0;
     for (const SlotCandidate& slot : slots) {
-        const SlotFields fields = readSlot(slot);
+        const SlotFields fields = readSlotEntry(slot.entry);
         if (fields.day != currentDay) {
             currentDay = fields.day;
             slotNumber = 0;

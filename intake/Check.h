@@ -11,9 +11,15 @@
 // replaces anything.
 namespace quelvane::intake {
 
+struct FieldChange {
+    std::string before; // UTF-8, as the table gives it as text
+    std::string after;
+};
+
 struct ChangedRow {
     std::string key; // UTF-8
     std::vector<std::string> fields; // the fields whose values differ, in table order
+    std::vector<FieldChange> values; // the old and new value of each of those fields
 };
 
 // One table of the working folder against the one the intake would build. Rows are matched by
@@ -27,6 +33,7 @@ struct TableDifference {
     std::string unreadable; // why the current table could not be compared; empty when it was
     std::vector<std::string> added;
     std::vector<std::string> removed;
+    std::vector<std::string> removedNames; // the name of each removed row (NOMBRE, DESCRIP); empty where none
     std::vector<ChangedRow> changed;
 };
 
@@ -45,5 +52,9 @@ CheckReport checkIntake(const std::filesystem::path& centreDocument, const std::
 // The report as lines of Spanish text, and as a JSON object whose "summary" is runIntake's.
 std::string describe(const CheckReport& report);
 std::string toJson(const CheckReport& report);
+
+// What the intake would lose of the current tables: their rows that it would not build again,
+// and the rooms' EDIFICIO and MAXALUM, which only the host fills in. Empty when nothing.
+std::string describeLosses(const CheckReport& report);
 
 } // namespace quelvane::intake

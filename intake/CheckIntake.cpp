@@ -7,6 +7,7 @@
 #include "intake/IntakeSteps.h"
 #include "intake/TableDifference.h"
 #include "intake/TableSwap.h"
+#include "intake/ValueErrors.h"
 
 #include <algorithm>
 #include <cctype>
@@ -75,7 +76,12 @@ CheckReport checkIntake(const fs::path& centreDocument, const fs::path& workingF
 
     const ScratchFolder scratch(scratchParent(), "quelvane-check-");
     CheckReport report;
-    report.summary = buildTables(document, scratch.path());
+    try {
+        report.summary = buildTables(document, scratch.path());
+    } catch (const BadValues& bad) {
+        // The dry run is where the staff see every value to mend, not only the first.
+        throw Error(bad.listing());
+    }
     report.workingFolder = workingFolder;
 
     const std::vector<std::string> replaced = filesToReplace(workingFolder, intakeFileNames());

@@ -38,6 +38,17 @@ std::string keyList(const char* label, const std::vector<Item>& items, Shown sho
     return out + "\n";
 }
 
+// One line per row, "    quitada «P009» (García, Ana López)", cut as the key lists are.
+template <typename Shown> std::string rowLines(const char* label, std::size_t count, Shown shown)
+{
+    std::string out;
+    for (std::size_t i = 0; i < count && i < shownKeys; ++i)
+        out += std::string("    ") + label + " " + shown(i) + "\n";
+    if (count > shownKeys)
+        out += "    y " + std::to_string(count - shownKeys) + " más\n";
+    return out;
+}
+
 std::string quotedKey(const std::string& key)
 {
     return "«" + key + "»";
@@ -57,12 +68,19 @@ std::string describeDifference(const TableDifference& table)
     out += counted(table.added.size(), "nueva", "nuevas") + ", " + counted(table.removed.size(), "quitada", "quitadas")
         + ", " + counted(table.changed.size(), "cambiada", "cambiadas") + "\n";
     out += keyList("nuevas", table.added, quotedKey);
-    out += keyList("quitadas", table.removed, quotedKey);
-    out += keyList("cambiadas", table.changed, [](const ChangedRow& row) {
-        std::string fields;
-        for (std::size_t i = 0; i < row.fields.size(); ++i)
-            fields += (i ? ", " : "") + row.fields[i];
-        return quotedKey(row.key) + " (" + fields + ")";
+    out += rowLines("quitada", table.removed.size(), [&table](std::size_t i) {
+        const std::string& name = i < table.removedNames.size() ? table.removedNames[i] : std::string();
+        return quotedKey(table.removed[i]) + (name.empty() ? std::string() : " (" + name + ")");
+    });
+    out += rowLines("cambiada", table.changed.size(), [&table](std::size_t i) {
+        const ChangedRow& row = table.changed[i];
+        std::string out = quotedKey(row.key) + ":";
+        for (std::size_t j = 0; j < row.fields.size(); ++j) {
+            out += (j ? "; " : " ") + row.fields[j];
+            if (j < row.values.size())
+                out += ": «" + row.values[j].before + "» → «" + row.values[j].after + "»";
+        }
+        return out;
     });
     return out;
 }
@@ -94,6 +112,38 @@ std::string describe(const CheckReport& report)
     return out;
 }
 
+std::string describeLosses(const CheckReport& report)
+{
+    std::string out;
+    for (const TableDifference& table : report.tables) {
+        std::string lines = rowLines("quitada", table.removed.size(), [&table](std::size_t i) {
+            const std::string& name = i < table.removedNames.size() ? table.removedNames[i] : std::string();
+            return quotedKey(table.removed[i]) + (name.empty() ? std::string() : " (" + name + ")");
+        });
+        std::vector<std::size_t> hostFilled;
+        for (std::size_t i = 0; i < table.changed.size(); ++i) {
+            const ChangedRow& row = table.changed[i];
+            for (std::size_t j = 0; j < row.fields.size() && j < row.values.size(); ++j)
+                if ((row.fields[j] == "EDIFICIO" || row.fields[j] == "MAXALUM") && row.values[j].after.empty()
+                    && !row.values[j].before.empty() && row.values[j].before != "0") {
+                    hostFilled.push_back(i);
+                    break;
+                }
+        }
+        lines += rowLines("datos de Vortimo en", hostFilled.size(), [&table, &hostFilled](std::size_t i) {
+            const ChangedRow& row = table.changed[hostFilled[i]];
+            std::string text = quotedKey(row.key) + ":";
+            for (std::size_t j = 0; j < row.fields.size() && j < row.values.size(); ++j)
+                if (row.fields[j] == "EDIFICIO" || row.fields[j] == "MAXALUM")
+                    text += " " + row.fields[j] + " «" + row.values[j].before + "»";
+            return text;
+        });
+        if (!lines.empty())
+            out += "  " + table.table + ":\n" + lines;
+    }
+    return out.empty() ? out : "Se perdería de las tablas actuales:\n" + out;
+}
+
 std::string toJson(const CheckReport& report)
 {
     std::string summary = toJson(report.summary);
@@ -108,10 +158,17 @@ std::string toJson(const CheckReport& report)
             + ",\"currentRows\":" + std::to_string(table.currentRows);
         if (!table.unreadable.empty())
             out += ",\"unreadable\":" + jsonString(table.unreadable);
-        out += ",\"added\":" + jsonArray(table.added) + ",\"removed\":" + jsonArray(table.removed) + ",\"changed\":[";
-        for (std::size_t j = 0; j < table.changed.size(); ++j)
-            out += (j ? "," : "") + std::string("{\"key\":") + jsonString(table.changed[j].key)
-                + ",\"fields\":" + jsonArray(table.changed[j].fields) + "}";
+        out += ",\"added\":" + jsonArray(table.added) + ",\"removed\":" + jsonArray(table.removed)
+            + ",\"removedNames\":" + jsonArray(table.removedNames) + ",\"changed\":[";
+        for (std::size_t j = 0; j < table.changed.size(); ++j) {
+            const ChangedRow& row = table.changed[j];
+            out += (j ? "," : "") + std::string("{\"key\":") + jsonString(row.key)
+                + ",\"fields\":" + jsonArray(row.fields) + ",\"values\":[";
+            for (std::size_t k = 0; k < row.values.size(); ++k)
+                out += (k ? "," : "") + std::string("{\"field\":") + jsonString(row.fields[k]) + ",\"before\":"
+                    + jsonString(row.values[k].before) + ",\"after\":" + jsonString(row.values[k].after) + "}";
+            out += "]}";
+        }
         out += "]}";
     }
     return out + "],\"deletedFiles\":" + jsonArray(report.deletedFiles) + "}\n";

@@ -2,6 +2,7 @@
 
 #include "common/xml/Document.h"
 #include "intake/Intake.h"
+#include "intake/ValueErrors.h"
 
 #include <array>
 #include <cstdint>
@@ -44,6 +45,12 @@ struct IntakeContext {
     // ... and GRUPOST.ABREV of each element of /Centro/Grupos/Grupo, by position (empty where
     // the groups loader loaded nothing).
     std::vector<std::string> groupShortCodes;
+
+    // Who holds each short code of ASIGNOMT, so that an element turned away for it can name them.
+    std::map<std::string, ElementRef> subjectKeyOwners;
+
+    // Values that could not be converted; the run stops after the loaders when there are any.
+    std::vector<ValueError> valueErrors;
 
     // The rows of each table as its loader closed it: the summary's counts, without reading
     // the tables again.

@@ -1,5 +1,6 @@
 #include "intake/LoaderFrame.h"
 
+#include "common/text/Text.h"
 #include "common/xml/AttributeValue.h"
 #include "intake/IntakeContext.h"
 
@@ -40,6 +41,33 @@ dbase::FieldDef integerField(std::string_view name)
 dbase::FieldDef doubleField(std::string_view name)
 {
     return dbase::FieldDef {std::string(name), dbase::FieldType::Double, 8, 0};
+}
+
+ElementRef KeyOwners::ownerOf(std::string_view key) const
+{
+    const auto found = owners_.find(text::foldCase(key));
+    return found != owners_.end() ? found->second : ElementRef {};
+}
+
+void KeyOwners::note(std::string_view key, const ElementRef& element)
+{
+    owners_.try_emplace(text::foldCase(key), element);
+}
+
+void noteShortCode(IntakeContext& context, std::string_view table, const ElementRef& element,
+                   std::string_view shortCode, const ElementRef& keptBy)
+{
+    context.summary.shortCodes.push_back(
+        {std::string(table), element.code, text::toUtf8(shortCode), element.name, element, keptBy});
+}
+
+std::string notInList(std::size_t listed, std::string_view listName)
+{
+    if (listed == 0)
+        return "no se encuentra: el documento no tiene lista de " + std::string(listName);
+    if (listed == 1)
+        return "no se busca: la lista de " + std::string(listName) + " tiene un solo elemento, y no se usa";
+    return "no está en la lista de " + std::string(listName);
 }
 
 std::string AttributeReader::operator()(std::string_view name) const

@@ -3,12 +3,14 @@
 #include "common/dbase/Field.h"
 #include "common/dbase/Table.h"
 #include "common/xml/Document.h"
+#include "intake/Intake.h"
 
 #include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // What every loader does around its own per-element work: throw away the old table, create it
@@ -40,6 +42,26 @@ inline bool holdsData(std::size_t elementCount)
 {
     return elementCount > 1;
 }
+
+// Which element got each key of a numbering loader (letter case aside, as its used-key list), so
+// that an element numbered for a taken code can name the one that has it.
+class KeyOwners {
+public:
+    // The element holding `key`; an empty one when none does.
+    ElementRef ownerOf(std::string_view key) const;
+    void note(std::string_view key, const ElementRef& element);
+
+private:
+    std::unordered_map<std::string, ElementRef> owners_;
+};
+
+// Why a lookup list of the document ("departamentos") answered nothing: it is not there, it holds
+// one element (and so is not used), or the code is not in it.
+std::string notInList(std::size_t listed, std::string_view listName);
+
+// The summary's note of an element keyed otherwise than by its code, where it is.
+void noteShortCode(IntakeContext& context, std::string_view table, const ElementRef& element,
+                   std::string_view shortCode, const ElementRef& keptBy);
 
 // The attributes of one element, each trimmed and in Windows-1252; a missing attribute reads as
 // empty text.

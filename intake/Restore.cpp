@@ -35,11 +35,15 @@ std::string upperAscii(std::string text)
 Backup chosenBackup(const fs::path& store, const fs::path& workingFolder, std::string_view id)
 {
     if (id.empty()) {
+        // Undo means the newest intake: the backup that a restore made of what it replaced would
+        // only undo that restore.
         const std::vector<Backup> backups = listBackups(store, workingFolder);
-        if (backups.empty())
-            throw MissingInput("No hay ninguna copia de seguridad de la carpeta de trabajo " + utf8(workingFolder)
-                               + " en " + utf8(store) + ".");
-        return backups.front();
+        const auto intake = std::find_if(backups.begin(), backups.end(),
+                                         [](const Backup& backup) { return backup.restoring.empty(); });
+        if (intake == backups.end())
+            throw MissingInput("No hay ninguna copia de seguridad anterior a una carga en la carpeta de trabajo "
+                               + utf8(workingFolder) + " en " + utf8(store) + ".");
+        return *intake;
     }
     for (const Backup& backup : listBackups(store)) {
         if (backup.id != id)

@@ -16,8 +16,8 @@ struct RestoreResult {
 // Puts a backup of this working folder back, all or nothing: its files replace those of the same
 // names, and the files that an intake writes but the backup lacks (tables that did not exist
 // before that intake) are removed, so the folder is as it was when the backup was made. An empty
-// id takes the newest backup of the folder. The files about to be replaced are backed up first,
-// so that a restore can be undone in its turn.
+// id takes the newest backup made before an intake of the folder (not one made before a restore). The files about to be
+// replaced are backed up first, so that a restore can be undone in its turn.
 //
 // Throws MissingInput when there is no such backup, and quelvane::Error when a file is held by
 // another program, the backup is of another working folder or damaged, or a file cannot be

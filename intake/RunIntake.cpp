@@ -7,11 +7,13 @@
 #include "common/platform/MissingInputText.h"
 #include "common/xml/Document.h"
 #include "intake/Backup.h"
+#include "intake/BackupReport.h"
 #include "intake/HiddenFolderText.h"
 #include "intake/Intake.h"
 #include "intake/IntakeContext.h"
 #include "intake/IntakeSteps.h"
 #include "intake/TableSwap.h"
+#include "intake/ValueErrors.h"
 
 #include <map>
 #include <string>
@@ -86,6 +88,8 @@ IntakeSummary buildTables(const xml::Document& document, const fs::path& folder)
                            .DuracionesSesion = {0, 0, 0},
                            .subjectShortCodes = {},
                            .groupShortCodes = {},
+                           .subjectKeyOwners = {},
+                           .valueErrors = {},
                            .rowCounts = {},
                            .summary = summary};
     CargarMaterias(context);
@@ -95,6 +99,8 @@ IntakeSummary buildTables(const xml::Document& document, const fs::path& folder)
     CargarGrupos(context);
     CargarSesiones(context);
     CargarMateriasGrupo(context);
+    if (!context.valueErrors.empty())
+        throw BadValues(std::move(context.valueErrors));
     summary.tables = countRows(folder, context.rowCounts);
     return summary;
 }
@@ -148,7 +154,12 @@ IntakeSummary runIntake(const fs::path& centreDocument, const fs::path& workingF
         throw;
     }
     pruneBackups(store, backup.id);
-    summary.backup = BackupNote {.id = backup.id, .folder = backup.folder, .workingFolder = backup.workingFolder};
+    summary.backup = BackupNote {.id = backup.id,
+                                 .folder = backup.folder,
+                                 .workingFolder = backup.workingFolder,
+                                 .report = backup.folder / reportName};
+    if (keepReport(backup.folder, describe(summary)).empty())
+        summary.backup->report.clear();
     return summary;
 }
 

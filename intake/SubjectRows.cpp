@@ -18,6 +18,19 @@ const std::vector<dbase::FieldDef>& asignomtFields()
     return fields;
 }
 
+namespace {
+
+// A subject whose code was met before gets its prefix as key: the element that has the code.
+ElementRef shortKeyOwner(const IntakeContext& context, const std::string& code, const std::string& key)
+{
+    if (key == shortenedKey(code))
+        return {};
+    const auto owner = context.subjectKeyOwners.find(shortenedKey(code));
+    return owner != context.subjectKeyOwners.end() ? owner->second : ElementRef {};
+}
+
+} // namespace
+
 void loadSubjectRows(dbase::Table& table, const std::vector<xml::Element>& elements, SubjectKind kind,
                      std::string_view loader, IntakeContext& context)
 {
@@ -28,14 +41,25 @@ void loadSubjectRows(dbase::Table& table, const std::vector<xml::Element>& eleme
         const std::string code = attribute("Codigo");
         const std::string name = attribute("Denominacion");
 
+        const ElementRef self {kind == SubjectKind::Subject ? "la materia" : "el tipo de actividad", text::toUtf8(code),
+                               text::toUtf8(name), element.line()};
+
         const SubjectShortCode shortCode = AsignarAbrev(code, kind, context.ListaAbrev, context.ListaCodigos);
         if (!shortCode.code) {
-            context.summary.leftOut.push_back(
-                {std::string(loader), text::toUtf8(code),
-                 "el código abreviado «" + text::toUtf8(shortCode.takenCode)
-                     + "» ya estaba dado a otra materia o tipo de actividad en ASIGNOMT"});
+            const auto owner = context.subjectKeyOwners.find(shortCode.takenCode);
+            const ElementRef keptBy = owner != context.subjectKeyOwners.end() ? owner->second : ElementRef {};
+            const std::string taken = text::toUtf8(shortCode.takenCode);
+            std::string reason = taken == self.code ? std::string("el código ya es de ")
+                                                    : "su código abreviado «" + taken + "» ya es de ";
+            reason += keptBy.kind != self.kind && !keptBy.kind.empty() ? keptBy.kind + " " : std::string();
+            reason += keptBy.name.empty() ? (keptBy.code.empty() ? std::string("otro elemento") : keptBy.code)
+                                          : keptBy.name;
+            if (keptBy.line > 0)
+                reason += ", línea " + std::to_string(keptBy.line);
+            context.summary.leftOut.push_back({std::string(loader), self.code, reason, self, keptBy});
             continue;
         }
+        context.subjectKeyOwners.try_emplace(*shortCode.code, self);
 
         table.append();
         table.setText(field::COD, *shortCode.code);
@@ -48,8 +72,9 @@ void loadSubjectRows(dbase::Table& table, const std::vector<xml::Element>& eleme
         if (kind == SubjectKind::Subject)
             context.subjectShortCodes.try_emplace(code, *shortCode.code);
         if (*shortCode.code != code)
-            context.summary.shortCodes.push_back(
-                {std::string(tables::ASIGNOMT), text::toUtf8(code), text::toUtf8(*shortCode.code), text::toUtf8(name)});
+            context.summary.shortCodes.push_back({std::string(tables::ASIGNOMT), self.code,
+                                                  text::toUtf8(*shortCode.code), self.name, self,
+                                                  shortKeyOwner(context, code, *shortCode.code)});
     }
 }
 

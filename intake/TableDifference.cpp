@@ -50,6 +50,18 @@ std::string valueOf(const Values& values, const std::string& field)
     return found == values.end() ? std::string() : found->second;
 }
 
+// What the staff know a row by besides its key: a subject's, teacher's or room's name, a group's
+// description.
+std::string rowName(const Values& values)
+{
+    for (const char* field : {"NOMBRE", "DESCRIP"}) {
+        const auto found = values.find(field);
+        if (found != values.end())
+            return text::toUtf8(text::trimControls(found->second));
+    }
+    return {};
+}
+
 } // namespace
 
 TableDifference compareTables(std::string_view table, const std::vector<std::string_view>& keyFields,
@@ -87,16 +99,23 @@ TableDifference compareTables(std::string_view table, const std::vector<std::str
             difference.added.push_back(key);
             continue;
         }
-        ChangedRow changed {key, {}};
-        for (const std::string& field : fields)
-            if (valueOf(old->second, field) != valueOf(built.rows.at(key), field))
+        ChangedRow changed {key, {}, {}};
+        for (const std::string& field : fields) {
+            const std::string before = valueOf(old->second, field);
+            const std::string after = valueOf(built.rows.at(key), field);
+            if (before != after) {
                 changed.fields.push_back(text::toUtf8(field));
+                changed.values.push_back({text::toUtf8(before), text::toUtf8(after)});
+            }
+        }
         if (!changed.fields.empty())
             difference.changed.push_back(std::move(changed));
     }
     for (const std::string& key : current.keys)
-        if (!built.rows.contains(key))
+        if (!built.rows.contains(key)) {
             difference.removed.push_back(key);
+            difference.removedNames.push_back(rowName(current.rows.at(key)));
+        }
     return difference;
 }
 

@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building and testing need, and any further packages named
 # as arguments (the sanitizer, fuzzing and benchmark scripts name theirs), only those still missing.
+# With --engine first, only what the engine and quelvane-cli need (scripts/run-example.sh).
 set -euo pipefail
 
-packages=(
-    build-essential cmake ninja-build pkg-config
-    libxml2-dev libxml2-utils
-    libgtest-dev googletest
-    qt6-base-dev libx11-dev
-    xvfb xauth xdotool x11-utils
-    "$@"
-)
+engine=(build-essential cmake ninja-build pkg-config libxml2-dev)
+if [ "${1:-}" = "--engine" ]; then
+    shift
+    packages=("${engine[@]}" "$@")
+else
+    packages=(
+        "${engine[@]}" libxml2-utils
+        libgtest-dev googletest
+        qt6-base-dev libx11-dev qt6-translations-l10n
+        xvfb xauth xdotool x11-utils
+        "$@"
+    )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs intake on the example centre document in a temporary
 # working folder, printing the summary. Extra arguments go to quelvane-cli (for instance --json).
+# Only what it runs is installed and built: quelvane-cli and the test host, without Qt or the tests.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build_dir="${QUELVANE_BUILD_DIR:-$root/build}"
-"$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+"$root/scripts/install-deps.sh" --engine
+# A build folder configured before (by scripts/test.sh) keeps its options; a new one leaves out the
+# window and the tests, which scripts/test.sh turns on again.
+if [ ! -f "$build_dir/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$build_dir" -G Ninja -DQUELVANE_BUILD_APP=OFF -DQUELVANE_BUILD_TESTS=OFF >/dev/null
+fi
+cmake --build "$build_dir" --parallel --target quelvane-cli quelvane-test-host
 
 workdir="$(mktemp -d "${TMPDIR:-/tmp}/quelvane-ejemplo-XXXXXX")"
 trap 'rm -rf "$workdir"' EXIT

@@ -104,6 +104,13 @@ std::string Element::name() const
     return qualifiedName(node_->name, node_->ns);
 }
 
+long Element::line() const
+{
+    if (node_ == nullptr)
+        return 0;
+    return lineOf(node_);
+}
+
 std::string Element::attribute(std::string_view name) const
 {
     return withAttributeText(node_, name, [](std::string_view text) { return std::string(text); });

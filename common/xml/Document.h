@@ -30,6 +30,9 @@ public:
 
     bool isNull() const { return node_ == nullptr; }
     std::string name() const;
+    // The line of the document where the element starts, from 1; 0 for an element that was not
+    // parsed (made by createElement) or a null one.
+    long line() const;
 
     // The attribute's text as written (entities resolved, not trimmed); empty text when the
     // element has no attribute of that name. The name's letter case is significant.

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
@@ -65,6 +67,19 @@ void onEntityDeclaration(void* context, const xmlChar* name, int, const xmlChar*
 void onUnparsedEntityDeclaration(void* context, const xmlChar* name, const xmlChar*, const xmlChar*, const xmlChar*)
 {
     refuseEntity(context, name);
+}
+
+// libxml2 stops counting an element's line at 65535, and a large centre document is longer than
+// that; the true line goes into the element's psvi pointer, which nothing else here uses.
+void startElementNoting(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri,
+                        int namespaceCount, const xmlChar** namespaces, int attributeCount, int defaultedCount,
+                        const xmlChar** attributes)
+{
+    xmlSAX2StartElementNs(context, localName, prefix, uri, namespaceCount, namespaces, attributeCount, defaultedCount,
+                          attributes);
+    auto* parser = static_cast<xmlParserCtxt*>(context);
+    if (parser->node != nullptr && parser->input != nullptr && parser->input->line >= USHRT_MAX)
+        parser->node->psvi = reinterpret_cast<void*>(static_cast<std::intptr_t>(parser->input->line));
 }
 
 xmlParserInputPtr refuseExternalEntity(const char*, const char*, xmlParserCtxtPtr)
@@ -167,6 +182,7 @@ LibxmlDocPtr parseFrom(xmlInputReadCallback read, void* source, const std::strin
     parser->sax->serror = recordError;
     parser->sax->entityDecl = onEntityDeclaration;
     parser->sax->unparsedEntityDecl = onUnparsedEntityDeclaration;
+    parser->sax->startElementNs = startElementNoting;
     ThreadErrorRedirect redirect(report.errors);
 
     // Never entity substitution (NOENT) nor DTD loading or validation: they would make libxml2
@@ -190,6 +206,13 @@ LibxmlDocPtr parseFrom(xmlInputReadCallback read, void* source, const std::strin
 }
 
 } // namespace
+
+long lineOf(const _xmlNode* element)
+{
+    if (element->line < USHRT_MAX || element->type != XML_ELEMENT_NODE || element->psvi == nullptr)
+        return element->line;
+    return static_cast<long>(reinterpret_cast<std::intptr_t>(element->psvi));
+}
 
 void FreeLibxmlDoc::operator()(_xmlDoc* doc) const
 {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 struct _xmlDoc;
+struct _xmlNode;
 
 namespace quelvane::xml {
 
@@ -29,5 +30,9 @@ enum class Blanks { Keep, Drop };
 // parsed). A failure to read throws quelvane::Error naming the file.
 LibxmlDocPtr parseFileSafely(const std::filesystem::path& file, const std::string& nameForMessages, Blanks blanks,
                              const std::function<void(std::string_view)>& seen);
+
+// The line where a parsed element starts. libxml2 keeps lines in 16 bits; the parser here notes
+// the lines of a longer document beside each element, so that a message can name them.
+long lineOf(const _xmlNode* element);
 
 } // namespace quelvane::xml

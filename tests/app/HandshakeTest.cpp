@@ -1,4 +1,4 @@
-#include "app/HostHandshake.h"
+#include "app/form/HostHandshake.h"
 
 #include <QTest>
 
@@ -72,9 +72,13 @@ void HandshakeTest::arguments()
     QFETCH(Panels, panels);
     QFETCH(QString, error);
 
-    const auto handshake = readHandshake(arguments);
+    std::vector<std::string> utf8;
+    for (const QString& argument : arguments) {
+        utf8.push_back(argument.toStdString());
+    }
+    const auto handshake = readHandshake(utf8);
     QCOMPARE(handshake.hostMode, hostMode);
-    QCOMPARE(handshake.error, error);
+    QCOMPARE(QString::fromStdString(handshake.error), error);
     if (hostMode) {
         QCOMPARE(handshake.handle, handle);
         QCOMPARE(handshake.panels, panels);

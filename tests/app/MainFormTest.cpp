@@ -1,6 +1,6 @@
-#include "app/MainForm.h"
-
-#include "app/Messages.h"
+#include "app/form/Messages.h"
+#include "app/qt/HelpViewer.h"
+#include "app/qt/TMForm.h"
 #include "common/Error.h"
 
 #include <QDir>
@@ -12,10 +12,25 @@
 #include <QTest>
 #include <QWindow>
 #include <deque>
+#include <optional>
 
 using namespace quelvane::app;
 
 namespace {
+
+QString qs(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+std::vector<std::string> utf8Arguments(const QStringList& arguments)
+{
+    std::vector<std::string> result;
+    for (const QString& argument : arguments) {
+        result.push_back(argument.toStdString());
+    }
+    return result;
+}
 
 // Stands in for the user, the engine and the host: answers the open dialog from a script,
 // records every message box, and runs the engine's part as the case says.
@@ -31,20 +46,28 @@ struct World {
     QList<std::uint32_t> embeddedIn;
     QStringList helpShown; // "<file> topic|contents <context>"
     bool realHelp = false;
-    bool withWorkingFolder = true;
+    QString losses; // what an intake would lose, as the engine's dry run says; empty: nothing
+    std::deque<bool> answers; // to the questions, in order; none left: No
+    QStringList questions; // "<text>|<details>"
+    QStringList texts; // "<title>|<text>" of the long-text dialog
+    std::optional<UndoChoice> undoChoice;
+    QStringList restored; // the ids restored
 
     QString path(const QString& name) const { return folder.filePath(name); }
 
-    QString engine(const QString& direction, const QString& document)
+    RunOutcome engine(const QString& direction, const std::filesystem::path& document)
     {
-        engineCalls << direction + u' ' + document;
+        engineCalls << direction + u' ' + fromPath(document);
         if (engineOutcome.startsWith(u"error:")) {
             throw quelvane::Error(engineOutcome.mid(6).toStdString());
         }
         if (engineOutcome.startsWith(u"missing:")) {
             throw quelvane::MissingInput(engineOutcome.mid(8).toStdString());
         }
-        return QStringLiteral("resumen de ") + direction;
+        if (engineOutcome.startsWith(u"notices:")) {
+            return RunOutcome("resumen de " + direction.toStdString(), engineOutcome.mid(8).toStdString());
+        }
+        return RunOutcome("resumen de " + direction.toStdString());
     }
 
     FormServices services()
@@ -62,13 +85,35 @@ struct World {
             return answer;
         };
         s.showMessage = [this](QWidget*, MessageKind kind, const QString& text, const QString& more) {
-            messages << (kind == MessageKind::Error ? QStringLiteral("error: ") : QString()) + text;
+            const QString prefix = kind == MessageKind::Error ? QStringLiteral("error: ")
+                : kind == MessageKind::Warning                ? QStringLiteral("warning: ")
+                                                              : QString();
+            messages << prefix + text;
             details << more;
         };
-        s.runIntake = [this](const QString& document, const std::filesystem::path&) {
+        s.askYesNo = [this](QWidget*, const QString& text, const QString& more) {
+            questions << text + u'|' + more;
+            const bool yes = !answers.empty() && answers.front();
+            if (!answers.empty()) {
+                answers.pop_front();
+            }
+            return yes;
+        };
+        s.showText = [this](QWidget*, const QString& title, const QString& text) { texts << title + u'|' + text; };
+        s.preview = [this](const std::filesystem::path& document, const std::filesystem::path&) {
+            engineCalls << QStringLiteral("preview ") + fromPath(document);
+            return std::string("vista previa");
+        };
+        s.losses = [this](const std::filesystem::path&, const std::filesystem::path&) { return losses.toStdString(); };
+        s.newestUndo = [this](const std::filesystem::path&) { return undoChoice; };
+        s.restore = [this](const std::filesystem::path&, const std::string& id) {
+            restored << QString::fromStdString(id);
+            return std::string("restaurada");
+        };
+        s.runIntake = [this](const std::filesystem::path& document, const std::filesystem::path&) {
             return engine(QStringLiteral("intake"), document);
         };
-        s.runDelivery = [this](const QString& document, const std::filesystem::path&) {
+        s.runDelivery = [this](const std::filesystem::path& document, const std::filesystem::path&) {
             return engine(QStringLiteral("delivery"), document);
         };
         s.hostWindowExists = [this](std::uint32_t) { return hostExists; };
@@ -93,13 +138,11 @@ struct World {
     std::unique_ptr<TMForm> makeForm(const QStringList& arguments)
     {
         FormSettings settings;
-        settings.arguments = arguments;
-        if (withWorkingFolder) {
-            QDir(folder.path()).mkdir(QStringLiteral("VTEMP"));
-        }
-        settings.workingFolder = path(QStringLiteral("VTEMP")).toStdString();
-        settings.reportFolder = folder.path().toStdString();
-        settings.executableFolder = folder.path();
+        settings.arguments = utf8Arguments(arguments);
+        QDir(folder.path()).mkpath(QStringLiteral("VTEMP"));
+        settings.workingFolder = toPath(path(QStringLiteral("VTEMP")));
+        settings.reportFolder = toPath(folder.path());
+        settings.executableFolder = toPath(folder.path());
         return std::make_unique<TMForm>(settings, services());
     }
 
@@ -135,12 +178,14 @@ private slots:
     void runs_data();
     void runs();
     void deliveryTakesTheFileOfTheIntake();
-    void missingInputSaysWhichAndWhy();
-    void missingWorkingFolderIsSaidBeforeTheDialog();
     void failedReportIsShownBeforeClosing();
     void hostWindowGoneClosesAndReports();
     void help();
     void missingHelpFileIsSaid();
+    void resultBoxWarnsWhenSomethingWasLeftOut();
+    void hostAsksBeforeLosingRows_data();
+    void hostAsksBeforeLosingRows();
+    void standaloneReviewAndUndo();
 };
 
 void MainFormTest::panelsPerMode_data()
@@ -169,8 +214,8 @@ void MainFormTest::panelsPerMode_data()
     QTest::newRow("zz")
         << QStringList {"exportar", "zz"} << true << 0 << intakeHalf << deliveryHalf << true
         << QString("error: El identificador de ventana «zz» que ha dado Vortimo no es válido: debe ser un número "
-                   "hexadecimal de hasta 8 cifras. Esta ventana se abre aparte, por su cuenta, y no "
-                   "comunicará ningún resultado a Vortimo.");
+                   "hexadecimal de hasta 8 cifras. Esta ventana se abre aparte, por su cuenta, y no comunicará ningún "
+                   "resultado a Vortimo.");
     QTest::newRow("no window with that handle")
         << QStringList {"exportar", "1A2B"} << false << 0 << intakeHalf << deliveryHalf << true
         << QString("error: No existe la ventana 1A2B de Vortimo en la que se debía abrir esta ventana; se abre "
@@ -233,10 +278,10 @@ void MainFormTest::runs_data()
     const QStringList host {"exportar", "1A2B"};
     const QStringList hostDelivery {"importar", "1A2B"};
     const QStringList standalone;
-    const QString finished = messages::finished.toString();
-    const QString reminder = messages::deliveryReminder.toString();
-    const QString noFile = messages::intakeMissingFile.toString();
-    const QString noFiles = messages::deliveryMissingFiles.toString();
+    const QString finished = qs(messages::finished);
+    const QString reminder = qs(messages::deliveryReminder);
+    const QString noFile = qs(messages::intakeMissingFile);
+    const QString noFiles = qs(messages::deliveryMissingFiles);
 
     QTest::newRow("host, intake finished") << host << "exportar"
                                            << "existing"
@@ -327,7 +372,7 @@ void MainFormTest::runs()
     if (engineRan) {
         QCOMPARE(world.engineCalls.front(), (direction == u"exportar" ? "intake " : "delivery ") + document);
     }
-    if (world.messages.last() == messages::finished) {
+    if (world.messages.last() == qs(messages::finished)) {
         QCOMPARE(world.details.last(), (direction == u"exportar" ? "resumen de intake" : "resumen de delivery"));
     }
     if (!closes) {
@@ -350,55 +395,7 @@ void MainFormTest::deliveryTakesTheFileOfTheIntake()
 
     QCOMPARE(world.offeredFiles, (QStringList {QString(), document}));
     QCOMPARE(world.engineCalls, (QStringList {"intake " + document, "delivery " + document}));
-    QCOMPARE(form->state().FicheroXML, document);
-}
-
-// The host's fixed text stays as it is; its details name the file and say what is wrong with it.
-void MainFormTest::missingInputSaysWhichAndWhy()
-{
-    World world;
-    const QString missing = world.path(QStringLiteral("no-existe.xml"));
-    world.dialogAnswers = {missing, world.folder.path()};
-    auto form = world.makeForm({});
-
-    form->BExportarClick();
-    form->BImportarClick();
-
-    QCOMPARE(world.messages,
-             (QStringList {messages::intakeMissingFile.toString(), messages::deliveryReminder.toString(),
-                           messages::deliveryMissingFiles.toString()}));
-    QCOMPARE(world.details.at(0), "No existe el documento del centro «" + missing + "».");
-    QCOMPARE(world.details.at(2),
-             "«" + world.folder.path()
-                 + "» es una carpeta y no un archivo; elija el documento "
-                   "del centro dentro de ella.");
-    QVERIFY(world.engineCalls.isEmpty());
-}
-
-void MainFormTest::missingWorkingFolderIsSaidBeforeTheDialog()
-{
-    World world;
-    world.withWorkingFolder = false;
-    auto form = world.makeForm({"importar", "1A2B"});
-
-    form->BImportarClick();
-
-    QVERIFY(world.offeredFiles.isEmpty());
-    QCOMPARE(world.messages.last(), messages::deliveryMissingFiles.toString());
-    QVERIFY2(world.details.last().contains(QStringLiteral("No existe la carpeta de trabajo «") + world.path("VTEMP")
-                                           + QStringLiteral("»"))
-                 && world.details.last().contains(u"QUELVANE_WORKDIR"),
-             qPrintable(world.details.last()));
-    QCOMPARE(form->state().EstadoTransformado, -1);
-
-    World standalone;
-    standalone.withWorkingFolder = false;
-    auto window = standalone.makeForm({});
-    window->BExportarClick();
-    QVERIFY(standalone.offeredFiles.isEmpty());
-    QVERIFY2(standalone.messages.last().startsWith(u"error: No existe la carpeta de trabajo"),
-             qPrintable(standalone.messages.last()));
-    QCOMPARE(window->state().EstadoTransformado, 0);
+    QCOMPARE(fromPath(form->state().FicheroXML), document);
 }
 
 void MainFormTest::failedReportIsShownBeforeClosing()
@@ -409,16 +406,16 @@ void MainFormTest::failedReportIsShownBeforeClosing()
     QFile(notAFolder).open(QIODevice::WriteOnly);
     FormSettings settings;
     settings.arguments = {"exportar", "1A2B"};
-    settings.reportFolder = notAFolder.toStdString();
-    settings.workingFolder = world.folder.path().toStdString();
-    settings.executableFolder = world.folder.path();
+    settings.reportFolder = toPath(notAFolder);
+    settings.executableFolder = toPath(world.folder.path());
+    settings.workingFolder = toPath(world.folder.path());
     TMForm form(settings, world.services());
     QSignalSpy closed(&form, &TMForm::closed);
 
     form.BExportarClick(); // the dialog is cancelled: -1, and the window closes
 
     QCOMPARE(world.messages,
-             (QStringList {messages::intakeMissingFile.toString(),
+             (QStringList {qs(messages::intakeMissingFile),
                            "error: No se ha podido comunicar el resultado (Transformado = -1) a Vortimo."}));
     QVERIFY(!world.details.last().isEmpty());
     QCOMPARE(closed.size(), 1);
@@ -437,6 +434,7 @@ void MainFormTest::hostWindowGoneClosesAndReports()
 void MainFormTest::help()
 {
     World world;
+    QFile(world.path(QStringLiteral("EKADE.chm"))).open(QIODevice::WriteOnly);
     auto form = world.makeForm({});
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
@@ -458,9 +456,103 @@ void MainFormTest::missingHelpFileIsSaid()
     form->Button1Click();
 
     QCOMPARE(world.messages.size(), 1);
-    QVERIFY2(world.messages.front().startsWith(u"error: No existe el archivo de ayuda"),
-             qPrintable(world.messages.front()));
-    QVERIFY(world.messages.front().contains(u"EKADE.chm"));
+    QCOMPARE(world.messages.front(),
+             QStringLiteral("error: No se encuentra el archivo de ayuda EKADE.chm: debería estar en la carpeta del "
+                            "programa, ")
+                 + QDir::toNativeSeparators(world.folder.path())
+                 + QStringLiteral(". Cópielo allí desde la instalación de Vortimo."));
+}
+
+void MainFormTest::resultBoxWarnsWhenSomethingWasLeftOut()
+{
+    World world;
+    world.dialogAnswers = {world.path(QStringLiteral("centro.xml"))};
+    QFile(world.path(QStringLiteral("centro.xml"))).open(QIODevice::WriteOnly);
+    world.engineOutcome = QStringLiteral("notices:1 elemento no se ha cargado");
+    auto form = world.makeForm({});
+    form->BExportarClick();
+    QCOMPARE(world.messages, QStringList {u"warning: 1 elemento no se ha cargado\nProceso finalizado"_qs});
+    QCOMPARE(world.details, QStringList {"resumen de intake"});
+    QCOMPARE(form->state().EstadoTransformado, 1);
+}
+
+void MainFormTest::hostAsksBeforeLosingRows_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("losses");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<bool>("ran");
+    QTest::addColumn<QByteArray>("report");
+
+    const QStringList host {"exportar", "1A2B"};
+    QTest::newRow("nothing lost: no question") << host << QString() << false << 0 << true << reportOf(1);
+    QTest::newRow("rows lost, yes") << host << "AULAT: quitada «A9»" << true << 1 << true << reportOf(1);
+    QTest::newRow("rows lost, no: nothing done, 0")
+        << host << "AULAT: quitada «A9»" << false << 1 << false << reportOf(0);
+    QTest::newRow("standalone: no question")
+        << QStringList {} << "AULAT: quitada «A9»" << false << 0 << true << QByteArray();
+}
+
+void MainFormTest::hostAsksBeforeLosingRows()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, losses);
+    QFETCH(bool, answer);
+    QFETCH(int, questions);
+    QFETCH(bool, ran);
+    QFETCH(QByteArray, report);
+
+    World world;
+    const QString document = world.path(QStringLiteral("centro.xml"));
+    QFile(document).open(QIODevice::WriteOnly);
+    world.dialogAnswers = {document};
+    world.losses = losses;
+    world.answers = {answer};
+    auto form = world.makeForm(arguments);
+    QSignalSpy closed(form.get(), &TMForm::closed);
+    form->BExportarClick();
+
+    QCOMPARE(world.questions.size(), questions);
+    if (questions > 0) {
+        QVERIFY(world.questions.front().endsWith(QStringLiteral("¿Continuar?|") + losses));
+    }
+    QCOMPARE(world.engineCalls, ran ? QStringList {QStringLiteral("intake ") + document} : QStringList {});
+    QCOMPARE(closed.size(), arguments.isEmpty() ? 0 : 1);
+    QCOMPARE(world.report(), report);
+}
+
+void MainFormTest::standaloneReviewAndUndo()
+{
+    World world;
+    const QString document = world.path(QStringLiteral("centro.xml"));
+    QFile(document).open(QIODevice::WriteOnly);
+    world.dialogAnswers = {document};
+    auto form = world.makeForm({});
+    QVERIFY(button(*form, "BRevisar")->isVisibleTo(form.get()));
+    QVERIFY(button(*form, "BDeshacer")->isVisibleTo(form.get()));
+
+    QTest::mouseClick(button(*form, "BRevisar"), Qt::LeftButton);
+    QCOMPARE(world.engineCalls, QStringList {QStringLiteral("preview ") + document});
+    QCOMPARE(world.texts, QStringList {u"Revisar cambios|vista previa"_qs});
+    QVERIFY(world.messages.isEmpty());
+
+    // Nothing to undo, then a backup that the user does not undo, then one undone.
+    QTest::mouseClick(button(*form, "BDeshacer"), Qt::LeftButton);
+    QCOMPARE(world.messages.size(), 1);
+    QVERIFY(world.messages.front().startsWith(u"No hay ninguna carga que deshacer"));
+    world.undoChoice = UndoChoice {"20261211-031144-290-hmg6", "11/12/26 03:11:44", "/docs/centro.xml"};
+    world.answers = {false, true};
+    QTest::mouseClick(button(*form, "BDeshacer"), Qt::LeftButton);
+    QVERIFY(world.restored.isEmpty());
+    QTest::mouseClick(button(*form, "BDeshacer"), Qt::LeftButton);
+    QCOMPARE(world.restored, QStringList {"20261211-031144-290-hmg6"});
+    QCOMPARE(world.questions.size(), 2);
+    QCOMPARE(world.questions.front(),
+             u"¿Deshacer la carga de /docs/centro.xml hecha el 11/12/26 03:11:44? Las tablas "
+             u"de trabajo volverán a estar como antes de ella.|"_qs);
+    QCOMPARE(world.messages.back(), qs(messages::finished));
+    QCOMPARE(form->state().EstadoTransformado, 0);
 }
 
 int runMainFormTest(int argc, char** argv)

@@ -1,4 +1,4 @@
-#include "app/ResultReport.h"
+#include "app/form/ResultReport.h"
 
 #include "common/Error.h"
 

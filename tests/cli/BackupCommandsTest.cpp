@@ -39,9 +39,14 @@ TEST_F(BackupCommands, IntakeListRestore)
     const Outcome listed = run("backups");
     EXPECT_EQ(listed.exitCode, 0) << listed.err;
     EXPECT_NE(listed.out.find(id), std::string::npos) << listed.out;
-    EXPECT_NE(listed.out.find("documento del centro: " + (documents.path() / "centro.xml").string()), std::string::npos)
+    EXPECT_NE(listed.out.find("copia anterior a la carga de " + (documents.path() / "centro.xml").string()),
+              std::string::npos)
         << listed.out;
-    EXPECT_NE(listed.out.find("tablas: ASIGNOMT, ASIGT, AULAT, COUNTSES, CURSOST, DIASHORAST, GRUPOST, PROFT"),
+    EXPECT_NE(
+        listed.out.find("tablas guardadas: ASIGNOMT, ASIGT, AULAT, COUNTSES, CURSOST, DIASHORAST, GRUPOST, PROFT"),
+        std::string::npos)
+        << listed.out;
+    EXPECT_NE(listed.out.find("informe de la carga: " + (store() / id / "quelvane-informe.txt").string() + "\n"),
               std::string::npos)
         << listed.out;
     const Outcome listedJson = run("backups --json");
@@ -53,6 +58,32 @@ TEST_F(BackupCommands, IntakeListRestore)
     EXPECT_TRUE(isJson(restored.out)) << restored.out;
     EXPECT_NE(restored.out.find("\"restored\":{\"id\":\"" + id + "\""), std::string::npos) << restored.out;
     EXPECT_EQ(snapshot(work.path()), before);
+}
+
+// The undo line is pasted into a shell as it stands, whatever the working folder's name holds.
+TEST(UndoCommand, PastedIntoTheShellUndoesTheIntake)
+{
+    const TempFolder top;
+    const TempFolder stores;
+    const fs::path work = top.path() / "l'aula \"$HOME\" `x` %PATH%";
+    fs::create_directory(work);
+    writeFile(work / "CURSOST.DBF", "courses");
+    writeFile(top.path() / "centro.xml", newDocument);
+    const auto before = snapshot(work);
+    const std::string environment = "QUELVANE_BACKUP_DIR=" + quoted(stores.path().string());
+
+    const Outcome intake = runCli(
+        "intake " + quoted((top.path() / "centro.xml").string()) + " --workdir " + quoted(work.string()), environment);
+    ASSERT_EQ(intake.exitCode, 0) << intake.err;
+    const std::string marker = "Para deshacer esta carga: quelvane-cli ";
+    const std::size_t at = intake.out.find(marker);
+    ASSERT_NE(at, std::string::npos) << intake.out;
+    const std::size_t start = at + marker.size();
+    const std::string pasted = intake.out.substr(start, intake.out.find('\n', start) - start);
+
+    const Outcome undone = runCli(pasted, environment);
+    EXPECT_EQ(undone.exitCode, 0) << pasted << "\n" << undone.err;
+    EXPECT_EQ(snapshot(work), before);
 }
 
 TEST_F(BackupCommands, NothingToRestoreIsAMissingInput)

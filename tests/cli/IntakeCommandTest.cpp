@@ -43,7 +43,7 @@ TEST_F(IntakeCommand, SummaryOnSuccess)
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_EQ(outcome.err, "");
     EXPECT_NE(outcome.out.find("ASIGNOMT: 2 filas"), std::string::npos) << outcome.out;
-    EXPECT_NE(outcome.out.find("CargarMaterias, «MAT»"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("la materia MAT ("), std::string::npos) << outcome.out;
     EXPECT_NE(outcome.out.find("Laboratorio de Física"), std::string::npos) << outcome.out;
     EXPECT_TRUE(fs::exists(work.path() / "ASIGT.DBF"));
     EXPECT_FALSE(fs::exists(work.path() / "CURSOST.DBF"));

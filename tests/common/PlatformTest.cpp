@@ -1,6 +1,7 @@
 #include "common/Error.h"
 #include "common/platform/Files.h"
 #include "common/platform/RegionalTime.h"
+#include "common/platform/Shell.h"
 #include "common/platform/WorkingFolder.h"
 
 #include <cstdlib>
@@ -191,3 +192,25 @@ TEST(RegionalTime, FollowsTheTimeLocale)
 }
 
 } // namespace
+
+// What a pasted undo command hands the shell: the path as it stands.
+TEST(Shell, QuotedSoThatTheShellTakesTheWordAsItStands)
+{
+    struct Case {
+        const char* word;
+        const char* posix;
+        const char* cmd;
+    };
+    const Case cases[] = {
+        {"/tmp/vtemp", "'/tmp/vtemp'", "\"/tmp/vtemp\""},
+        {"C:\\VTEMP", "'C:\\VTEMP'", "\"C:\\VTEMP\""},
+        {"/tmp/l'aula", "'/tmp/l'\\''aula'", "\"/tmp/l'aula\""},
+        {"/tmp/$HOME \"x\" `id` !", "'/tmp/$HOME \"x\" `id` !'", "\"/tmp/$HOME \"x\" `id` !\""},
+        {"C:\\100%\\%PATH%", "'C:\\100%\\%PATH%'", "\"C:\\100\"^%\"\\\"^%\"PATH\"^%\"\""},
+        {"", "''", "\"\""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(quelvane::platform::posixQuoted(c.word), c.posix) << c.word;
+        EXPECT_EQ(quelvane::platform::cmdQuoted(c.word), c.cmd) << c.word;
+    }
+}

@@ -147,4 +147,22 @@ TEST(XmlDocumentTest, LoadForReadingSeesEveryByteAndKeepsElementsAndAttributes)
     EXPECT_EQ(errorOf([&] { Document::loadForReading(file); }), "No se pudo leer el archivo " + file.string() + ".");
 }
 
+// Messages name an element's line; libxml2 alone stops counting at 65535.
+TEST(XmlDocumentTest, ElementsKnowTheirLineAlsoPastSixteenBits)
+{
+    std::string text = "<?xml version=\"1.0\"?>\n<Centro>\n<A/>\n";
+    text += std::string(70000, '\n') + "<B x=\"1\"/>\n</Centro>\n";
+    const quelvane::testsupport::TempFolder folder;
+    quelvane::testsupport::writeFile(folder.path() / "largo.xml", text);
+    for (const Document& document :
+         {Document::parse(text, "largo.xml"), Document::loadForReading(folder.path() / "largo.xml")}) {
+        EXPECT_EQ(document.documentElement().line(), 2);
+        EXPECT_EQ(document.selectSingleNode("/Centro/A").line(), 3);
+        EXPECT_EQ(document.selectSingleNode("/Centro/B").line(), 70004);
+    }
+    Document made;
+    EXPECT_EQ(made.createElement("C").line(), 0);
+    EXPECT_EQ(Element().line(), 0);
+}
+
 } // namespace

@@ -6,7 +6,9 @@
 #include "common/platform/ExclusiveFile.h"
 #include "common/platform/FaultInjection.h"
 #include "common/platform/Files.h"
+#include "common/platform/Shell.h"
 #include "intake/BackupManifest.h"
+#include "intake/BackupReport.h"
 #include "intake/Intake.h"
 #include "intake/Restore.h"
 
@@ -125,10 +127,15 @@ TEST_F(Backups, SummarySaysWhereTheBackupIsAndHowToUndo)
     EXPECT_NE(text.find("Copia de seguridad de los archivos anteriores: " + summary.backup->folder.string() + "\n"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("quelvane-cli restore " + summary.backup->id + " --workdir \""
-                        + fs::weakly_canonical(work.path()).string() + "\"\n"),
+    EXPECT_NE(text.find("quelvane-cli restore " + summary.backup->id + " --workdir "
+                        + platform::shellQuoted(fs::weakly_canonical(work.path()).string()) + "\n"),
               std::string::npos)
         << text;
+    // The whole report stays with the backup, also after the working folder has moved on.
+    ASSERT_FALSE(summary.backup->report.empty());
+    EXPECT_EQ(summary.backup->report, summary.backup->folder / reportName);
+    EXPECT_EQ(platform::readFile(summary.backup->report), text);
+    EXPECT_EQ(reportOf(listBackups(store.path(), work.path()).front()), summary.backup->report);
     EXPECT_NE(toJson(summary).find("\"backup\":{\"id\":\"" + summary.backup->id + "\""), std::string::npos);
 }
 
@@ -347,6 +354,19 @@ INSTANTIATE_TEST_SUITE_P(
         RestoreFailure {"id_is_a_path", [](const Backup&, const fs::path&) { return std::string("../store"); }, "",
                         "../store", true}),
     [](const testing::TestParamInfo<RestoreFailure>& info) { return std::string(info.param.title); });
+
+TEST_F(Backups, RestoreWithoutIdUndoesTheNewestIntakeNotAnEarlierRestore)
+{
+    const auto before = snapshot(work.path());
+    runIntake(document("nuevo.xml", subjects({"MAT", "LEN", "ING"})), work.path());
+    // Undo, then undo again: the second undo is of the same intake, so the folder stays as before
+    // it, instead of going back to what the first undo replaced.
+    restoreBackup(store.path(), work.path(), "");
+    EXPECT_EQ(snapshot(work.path()), before);
+    const RestoreResult again = restoreBackup(store.path(), work.path(), "");
+    EXPECT_TRUE(again.restored.restoring.empty());
+    EXPECT_EQ(snapshot(work.path()), before);
+}
 
 TEST_F(Backups, RestoreWithoutBackupsIsAMissingInput)
 {

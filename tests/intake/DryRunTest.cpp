@@ -125,6 +125,8 @@ TEST_F(DryRun, DifferencesByKey)
     ASSERT_EQ(subjects.changed.size(), 1u);
     EXPECT_EQ(subjects.changed[0].key, "MAT");
     EXPECT_EQ(subjects.changed[0].fields, std::vector<std::string> {"NOMBRE"});
+    ASSERT_EQ(subjects.changed[0].values.size(), 1u);
+    EXPECT_EQ(subjects.removedNames, std::vector<std::string> {"Vieja"});
 
     // What the host wrote into a room is shown as a change, since the intake would lose it.
     const TableDifference& rooms = tableIn(report, "AULAT");
@@ -150,17 +152,41 @@ TEST_F(DryRun, DifferencesByKey)
     EXPECT_NE(text.find("Prueba de la carga: no se ha cambiado nada"), std::string::npos) << text;
     EXPECT_NE(text.find("  ASIGNOMT (clave COD): ahora 3 filas; 1 nueva, 1 quitada, 1 cambiada\n"
                         "    nuevas: «NEW»\n"
-                        "    quitadas: «OLD»\n"
-                        "    cambiadas: «MAT» (NOMBRE)\n"),
+                        "    quitada «OLD» (Vieja)\n"
+                        "    cambiada «MAT»: NOMBRE: «Matemáticas» → «Matemáticas II»\n"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("  PROFT (clave ABREV): ahora 0 filas; sin cambios\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Se borrarían: CURSOST.DBF\n"), std::string::npos) << text;
     const std::string json = toJson(report);
-    EXPECT_NE(json.find("{\"table\":\"AULAT\",\"key\":\"ABREV\",\"currentExists\":true,\"currentRows\":2,\"added\":[],"
-                        "\"removed\":[],\"changed\":[{\"key\":\"A1\",\"fields\":[\"EDIFICIO\",\"MAXALUM\"]}]}"),
-              std::string::npos)
+    EXPECT_NE(
+        json.find(
+            "{\"table\":\"AULAT\",\"key\":\"ABREV\",\"currentExists\":true,\"currentRows\":2,\"added\":[],"
+            "\"removed\":[],\"removedNames\":[],\"changed\":[{\"key\":\"A1\",\"fields\":[\"EDIFICIO\",\"MAXALUM\"],"
+            "\"values\":[{\"field\":\"EDIFICIO\",\"before\":\"N\",\"after\":\"\"},"
+            "{\"field\":\"MAXALUM\",\"before\":\"30\",\"after\":\"\"}]}]}"),
+        std::string::npos)
         << json;
+}
+
+// What the window asks about inside the host before an intake: rows that go, and what the host
+// filled in; nothing when the same document is taken again.
+TEST_F(DryRun, LossesAreRemovedRowsAndWhatTheHostFilledIn)
+{
+    EXPECT_EQ(describeLosses(checkIntake(document("centro.xml", checkedDocument), work.path())),
+              "Se perdería de las tablas actuales:\n"
+              "  ASIGNOMT:\n"
+              "    quitada «OLD» (Vieja)\n"
+              "  AULAT:\n"
+              "    datos de Vortimo en «A1»: EDIFICIO «N» MAXALUM «30»\n");
+    dbase::Table aulas = dbase::Table::open(dbase::tableFile(work.path(), "AULAT"));
+    ASSERT_TRUE(aulas.locate("ABREV", "A1"));
+    aulas.edit();
+    aulas.setText("EDIFICIO", "");
+    aulas.setInteger("MAXALUM", 0);
+    aulas.post();
+    aulas.close();
+    EXPECT_EQ(describeLosses(checkIntake(document("actual.xml", currentDocument), work.path())), "");
 }
 
 TEST_F(DryRun, TablesMissingOrUnreadableAreShownNotFatal)
@@ -213,8 +239,9 @@ TEST_P(DryRunStops, WithTheErrorOfTheRealRun)
     EXPECT_EQ(snapshot(work.path()), before);
     const std::optional<std::string> real = errorOf([&] { runIntake(file, work.path()); });
     EXPECT_EQ(snapshot(work.path()), before);
-    ASSERT_TRUE(checked);
-    EXPECT_EQ(checked, real);
+    ASSERT_TRUE(checked && real);
+    // The dry run lists every bad value where the real run names the first: the same text, within.
+    EXPECT_NE(checked->find(*real), std::string::npos) << *checked << "\n" << *real;
 }
 
 INSTANTIATE_TEST_SUITE_P(Check, DryRunStops,
@@ -230,6 +257,37 @@ INSTANTIATE_TEST_SUITE_P(Check, DryRunStops,
                                          StopCase {"table_held_by_another", checkedDocument, "ASIGT.DBF"},
                                          StopCase {"course_table_held_by_another", checkedDocument, "CURSOST.DBF"}),
                          [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.title); });
+
+TEST_F(DryRun, ListsEveryBadValueWithItsLineWhereTheRunNamesTheFirst)
+{
+    const std::string sessions = "<Sesiones>\n<Sesion Dia=\"L\" HoraInicio=\"8:00\" HoraFin=\"08:55\"/>\n"
+                                 "<Sesion Dia=\"M\" HoraInicio=\"08:00\" HoraFin=\"08:55\"/>\n"
+                                 "<Sesion Dia=\"X\" HoraInicio=\"\" HoraFin=\"9\"/>\n</Sesiones>\n";
+    const fs::path file
+        = document("malo.xml",
+                   centre("<Materias><Materia Codigo=\"MAT\"/><Materia Codigo=\"LEN\"/></Materias>\n"
+                          + groups("<MateriaGrupo Codigo=\"MAT\" Horas=\"3.5\"/>\n", "4.5") + "\n" + sessions));
+    const std::optional<std::string> checked = errorOf([&] { checkIntake(file, work.path()); });
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(*checked,
+              "El documento tiene 5 valores que la carga no acepta:\n"
+              "  Línea 3: el atributo Horas vale «3.5» (materia MAT, grupo 1A); se espera un número de horas con "
+              "coma decimal, como 4,5.\n"
+              "  Línea 4: el atributo Horas vale «4.5» (materia LEN, grupo 1B); se espera un número de horas con "
+              "coma decimal, como 4,5.\n"
+              "  Línea 6: el atributo HoraInicio vale «8:00» (sesión L 8:00-08:55); se espera una hora en la forma "
+              "HH:MM, con dos cifras para la hora, como 08:00.\n"
+              "  Línea 8: el atributo HoraInicio vale «» (sesión X -9); se espera una hora en la forma HH:MM, con dos "
+              "cifras para la hora, como 08:00.\n"
+              "  Línea 8: el atributo HoraFin vale «9» (sesión X -9); se espera una hora en la forma HH:MM, con dos "
+              "cifras para la hora, como 08:00.");
+    const std::optional<std::string> real = errorOf([&] { runIntake(file, work.path()); });
+    ASSERT_TRUE(real);
+    EXPECT_EQ(*real,
+              "Línea 3: el atributo Horas vale «3.5» (materia MAT, grupo 1A); se espera un número de horas "
+              "con coma decimal, como 4,5. Hay 4 valores incorrectos más; «quelvane-cli check» los muestra "
+              "todos.");
+}
 
 TEST_F(DryRun, StopsWhenTheBackupCouldNotBeMade)
 {

@@ -26,6 +26,8 @@ LoaderRun::LoaderRun(std::string_view documentText)
                .DuracionesSesion = {0, 0, 0},
                .subjectShortCodes = {},
                .groupShortCodes = {},
+               .subjectKeyOwners = {},
+               .valueErrors = {},
                .rowCounts = {},
                .summary = summary}
 {

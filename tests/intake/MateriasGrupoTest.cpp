@@ -235,29 +235,29 @@ class MateriasGrupoBadHours : public testing::TestWithParam<BadHoursCase> { };
 TEST_P(MateriasGrupoBadHours, NamesSubjectGroupAndText)
 {
     GroupSubjectsRun run(GetParam().groups, {55, 0, 0});
-    try {
-        CargarMateriasGrupo(run.context);
-        FAIL() << "no error";
-    } catch (const Error& error) {
-        EXPECT_EQ(std::string(error.what()), GetParam().message);
-    }
+    CargarMateriasGrupo(run.context);
+    ASSERT_EQ(run.context.valueErrors.size(), 1u);
+    const ValueError& error = run.context.valueErrors.front();
+    EXPECT_EQ(error.attribute, "Horas");
+    EXPECT_GT(error.line, 0);
+    EXPECT_EQ("«" + error.value + "» (" + error.where + ")", GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MateriasGrupoBadHours,
     testing::Values(
-        // Every subject's hours are converted before any row: a bad one under the last group stops the run.
+        // Every subject's hours are converted, so a bad one under the last group is found too.
         BadHoursCase {"PointUnderTheLastGroup",
                       group("Codigo=\"1ESOA\"", subject("MAT", "03,00"))
                           + group("Codigo=\"1ESOB\"", subject("LEN", "03,00") + subject("MAT", "2.5")),
-                      "'2.5' no es un valor punto flotante válido (materia MAT, grupo 1ESOB)"},
+                      "«2.5» (materia MAT, grupo 1ESOB)"},
         BadHoursCase {"MissingHours",
                       group("Codigo=\"1ESOA\"", "<MateriaGrupo Codigo=\"MAT\"/>") + group("Codigo=\"1ESOB\"", ""),
-                      "'' no es un valor punto flotante válido (materia MAT, grupo 1ESOA)"},
+                      "«» (materia MAT, grupo 1ESOA)"},
         // Hours are converted even where the subject has no code and would be skipped.
         BadHoursCase {"SubjectWithoutCode",
                       group("Codigo=\"1ESOA\"", subject("", "tres")) + group("Codigo=\"1ESOB\"", ""),
-                      "'tres' no es un valor punto flotante válido (materia sin código, grupo 1ESOA)"}),
+                      "«tres» (materia sin código, grupo 1ESOA)"}),
     [](const testing::TestParamInfo<BadHoursCase>& info) { return info.param.name; });
 
 TEST(MateriasGrupoLoader, OneGroupConvertsNothing)

@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase {"not_well_formed", "roto.xml", "<Centro><Materias></Centro>", "", "roto.xml"},
         FailureCase {"root_not_centro", "otro.xml", "<Horario/>", "", "Centro"},
         FailureCase {"hours_not_a_number", "horas.xml", smallCentre("3.5"), "", "3.5"},
-        FailureCase {"time_not_hh_mm", "hora.xml", smallCentre("03,00", "9:50"), "", "no es un valor entero"},
+        FailureCase {"time_not_hh_mm", "hora.xml", smallCentre("03,00", "9:50"), "", "HoraInicio vale «9:50»"},
         FailureCase {"table_held_by_another", "centro.xml", smallCentre(), "ASIGT.DBF", "ASIGT"},
         FailureCase {"course_index_held_by_another", "centro.xml", smallCentre(), "CURSOST.MDX", "CURSOST.MDX"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.title); });

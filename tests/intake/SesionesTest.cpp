@@ -242,33 +242,34 @@ TEST(SesionesLoader, SessionsWithoutAKnownDayAreLeftOutAndListed)
 struct BadTimeCase {
     std::string name;
     Session session;
-    std::string message;
+    std::vector<std::string> attributes; // noted, in this order
 };
 
 class SesionesBadTime : public testing::TestWithParam<BadTimeCase> { };
 
-TEST_P(SesionesBadTime, StopsWithThePieceAndTheSession)
+// A session whose times cannot be read is noted, attribute by attribute, and the loader goes on.
+TEST_P(SesionesBadTime, NotesEachBadTimeAndGoesOn)
 {
     SessionsRun run({{"L", "09:00", "10:00"}, GetParam().session});
-    try {
-        CargarSesiones(run.context);
-        FAIL() << "no error";
-    } catch (const Error& error) {
-        EXPECT_EQ(std::string(error.what()), GetParam().message);
+    CargarSesiones(run.context);
+    std::vector<std::string> attributes;
+    for (const ValueError& error : run.context.valueErrors) {
+        attributes.push_back(error.attribute);
+        EXPECT_GT(error.line, 0);
+        EXPECT_NE(error.where.find("sesión M"), std::string::npos) << error.where;
     }
+    EXPECT_EQ(attributes, GetParam().attributes);
+    EXPECT_EQ(run.rows("DIASHORAST", {"DIHO"}), (Rows {{"11"}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SesionesBadTime,
-    testing::Values(
-        BadTimeCase {"OneDigitHour", {"M", "8:00", "08:55"}, "'8:' no es un valor entero válido (sesión M 8:00-08:55)"},
-        BadTimeCase {
-            "Seconds", {"M", "08:00:00", "08:55:00"}, "':0' no es un valor entero válido (sesión M 08:00:00-08:55:00)"},
-        BadTimeCase {"EmptyTimes", {"M", "", ""}, "' -' no es un valor entero válido (sesión M -)"},
-        // A missing end reads as empty: the end minute falls on the start's separator.
-        BadTimeCase {"MissingEnd", {"M", "08:00", std::nullopt}, "':0' no es un valor entero válido (sesión M 08:00-)"},
-        BadTimeCase {"Letters", {"M", "08:00", "08:xx"}, "'xx' no es un valor entero válido (sesión M 08:00-08:xx)"}),
-    [](const testing::TestParamInfo<BadTimeCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, SesionesBadTime,
+                         testing::Values(BadTimeCase {"OneDigitHour", {"M", "8:00", "08:55"}, {"HoraInicio"}},
+                                         BadTimeCase {
+                                             "Seconds", {"M", "08:00:00", "08:55:00"}, {"HoraInicio", "HoraFin"}},
+                                         BadTimeCase {"EmptyTimes", {"M", "", ""}, {"HoraInicio", "HoraFin"}},
+                                         BadTimeCase {"MissingEnd", {"M", "08:00", std::nullopt}, {"HoraFin"}},
+                                         BadTimeCase {"Letters", {"M", "08:00", "08:xx"}, {"HoraFin"}}),
+                         [](const testing::TestParamInfo<BadTimeCase>& info) { return info.param.name; });
 
 TEST(SesionesLoader, TableLayoutsAndTheLengthIndex)
 {
@@ -323,6 +324,8 @@ TEST(SesionesLoader, SecondRunReplacesTheTables)
                           .DuracionesSesion = {0, 0, 0},
                           .subjectShortCodes = {},
                           .groupShortCodes = {},
+                          .subjectKeyOwners = {},
+                          .valueErrors = {},
                           .rowCounts = {},
                           .summary = summary};
     CargarSesiones(second);

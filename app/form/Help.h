@@ -1,13 +1,14 @@
 #pragma once
 
-#include <QString>
-#include <QStringView>
+#include <filesystem>
 #include <optional>
+#include <string>
+#include <string_view>
 
 // The help file the host's installation puts beside the program.
 namespace quelvane::app::help {
 
-inline constexpr QStringView helpFileName = u"EKADE.chm";
+inline constexpr std::string_view helpFileName = "EKADE.chm";
 // The topic that F1 opens anywhere in the window.
 inline constexpr int windowHelpContext = 3;
 
@@ -18,11 +19,9 @@ struct HelpRequest {
 
 // Where the help file is: a name without a folder is looked for in `executableFolder`. Nothing
 // when the name is not a ".chm" file (letter case ignored).
-std::optional<QString> helpFilePath(const QString& name, const QString& executableFolder);
+std::optional<std::filesystem::path> helpFilePath(std::string_view name, const std::filesystem::path& executableFolder);
 
-// Opens the help viewer. Nothing when it started; otherwise a sentence for a message box.
-// Windows shows the topic or the contents; elsewhere the desktop's handler for the file shows
-// the file, as no common viewer takes a context number.
-std::optional<QString> showHelp(const QString& file, HelpRequest request);
+// A path as the messages show it: UTF-8, with the system's own separators.
+std::string displayPath(const std::filesystem::path& path);
 
 } // namespace quelvane::app::help

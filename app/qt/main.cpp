@@ -1,7 +1,7 @@
-#include "app/HostHandshake.h"
-#include "app/HostWindow.h"
-#include "app/MainForm.h"
-#include "app/Messages.h"
+#include "app/form/HostHandshake.h"
+#include "app/form/Messages.h"
+#include "app/qt/HostWindow.h"
+#include "app/qt/TMForm.h"
 #include "common/platform/Allocator.h"
 #include "common/platform/WorkingFolder.h"
 
@@ -11,6 +11,8 @@
 #include <QMessageBox>
 #include <QTranslator>
 #include <exception>
+#include <string>
+#include <vector>
 
 using namespace quelvane;
 
@@ -18,16 +20,16 @@ int main(int argc, char* argv[])
 {
     platform::mergeFreedBlocksPromptly();
     // The arguments as the host passed them, read before Qt takes out the ones it knows.
-    QStringList arguments;
+    std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) {
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments.push_back(QString::fromLocal8Bit(argv[i]).toStdString());
     }
     if (app::readHandshake(arguments).hostMode) {
         app::host::preparePlatform();
     }
 
     QApplication application(argc, argv);
-    QApplication::setApplicationName(app::messages::applicationTitle.toString());
+    QApplication::setApplicationName(QString::fromUtf8(app::messages::applicationTitle));
 
     // The window speaks Spanish; so do Qt's own dialogs and buttons where their translation
     // is installed.
@@ -39,16 +41,16 @@ int main(int argc, char* argv[])
 
     app::FormSettings settings;
     settings.arguments = arguments;
-    settings.executableFolder = QApplication::applicationDirPath();
+    const QString executableFolder = QApplication::applicationDirPath();
+    settings.executableFolder = app::toPath(executableFolder);
     // QUELVANE_INI_DIR puts the result report elsewhere than beside the program, so that tests
     // running side by side do not share one Vortimo.ini.
-    const QString reportFolder = qEnvironmentVariable("QUELVANE_INI_DIR", settings.executableFolder);
-    settings.reportFolder = app::toPath(reportFolder);
+    settings.reportFolder = app::toPath(qEnvironmentVariable("QUELVANE_INI_DIR", executableFolder));
     try {
         settings.workingFolder = platform::defaultWorkingFolder();
     } catch (const std::exception& error) {
-        QMessageBox::critical(nullptr, app::messages::applicationTitle.toString(),
-                              app::messages::withFullStop(QString::fromUtf8(error.what())));
+        QMessageBox::critical(nullptr, QString::fromUtf8(app::messages::applicationTitle),
+                              QString::fromStdString(app::messages::withFullStop(error.what())));
         return 1;
     }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // How the timetabling host starts the window: a mode word and the handle of one of its windows.
 namespace quelvane::app {
@@ -15,11 +15,11 @@ struct Handshake {
     Panels panels = Panels::Both;
     // Set when two arguments came but the second is not a hexadecimal number; the window then
     // goes on standalone.
-    QString error;
+    std::string error;
 };
 
-// `arguments` without the program's own name. Decides from the text alone; whether the handle
-// names a window is for the X server (or Windows) to say.
-Handshake readHandshake(const QStringList& arguments);
+// `arguments` in UTF-8, without the program's own name. Decides from the text alone; whether
+// the handle names a window is for the X server (or Windows) to say.
+Handshake readHandshake(const std::vector<std::string>& arguments);
 
 } // namespace quelvane::app

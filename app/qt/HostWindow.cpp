@@ -1,4 +1,4 @@
-#include "app/HostWindow.h"
+#include "app/qt/HostWindow.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -7,12 +7,7 @@
 #include <QWindow>
 #include <cstdlib>
 #include <memory>
-
-#if defined(_WIN32)
-#include <windows.h>
-#elif defined(QUELVANE_HAVE_XCB)
 #include <xcb/xcb.h>
-#endif
 
 namespace quelvane::app::host {
 
@@ -21,22 +16,18 @@ namespace {
 // How often the host's window is looked for. Checking is one round trip to the X server.
 constexpr int hostPollMilliseconds = 500;
 
-#if defined(QUELVANE_HAVE_XCB) && !defined(_WIN32)
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
 };
-#endif
 
 } // namespace
 
 void preparePlatform()
 {
-#ifndef _WIN32
     // The offscreen platform is what the tests run on; anything else must be X to embed.
     if (qgetenv("QT_QPA_PLATFORM") != "offscreen") {
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
-#endif
     // The host lays out its window in device pixels and leaves 632 x 266 of them to us.
     qunsetenv("QT_SCALE_FACTOR");
     qunsetenv("QT_SCREEN_SCALE_FACTORS");
@@ -45,9 +36,6 @@ void preparePlatform()
 
 bool windowExists(std::uint32_t handle)
 {
-#if defined(_WIN32)
-    return IsWindow(reinterpret_cast<HWND>(static_cast<quintptr>(handle))) != 0;
-#elif defined(QUELVANE_HAVE_XCB)
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
     if (!connection) {
@@ -59,10 +47,6 @@ bool windowExists(std::uint32_t handle)
         xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, handle), &rawError));
     const std::unique_ptr<xcb_generic_error_t, FreeDeleter> error(rawError);
     return reply != nullptr;
-#else
-    (void)handle;
-    return false;
-#endif
 }
 
 std::unique_ptr<QWindow> embed(QWidget& window, std::uint32_t handle)

@@ -9,8 +9,8 @@ class QWidget;
 class QTimer;
 class QWindow;
 
-// The host's native window, in which the form lives in host mode. X11 through Qt's own
-// connection; Windows through the HWND.
+// The host's native window, in which the form lives in host mode: an X window, reached through
+// Qt's own X connection.
 namespace quelvane::app::host {
 
 // Run before QApplication exists: the handle names an X window, so the window must use xcb even

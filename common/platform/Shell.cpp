@@ -1,0 +1,41 @@
+#include "common/platform/Shell.h"
+
+namespace quelvane::platform {
+
+std::string posixQuoted(std::string_view word)
+{
+    std::string out = "'";
+    for (const char c : word) {
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
+    }
+    return out + "'";
+}
+
+std::string cmdQuoted(std::string_view word)
+{
+    std::string out = "\"";
+    for (const char c : word) {
+        if (c == '%')
+            out += "\"^%\"";
+        else
+            out += c;
+    }
+    return out + "\"";
+}
+
+#ifdef _WIN32
+std::string shellQuoted(std::string_view word)
+{
+    return cmdQuoted(word);
+}
+#else
+std::string shellQuoted(std::string_view word)
+{
+    return posixQuoted(word);
+}
+#endif
+
+} // namespace quelvane::platform
