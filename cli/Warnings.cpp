@@ -5,10 +5,10 @@ namespace quelvane::cli {
 std::vector<std::string> intakeWarnings(const intake::IntakeSummary& summary)
 {
     std::vector<std::string> warnings;
-    for (const intake::LeftOut& element : summary.leftOut) {
-        const std::string code = element.code.empty() ? std::string("(sin código)") : "«" + element.code + "»";
-        warnings.push_back("No se ha cargado " + code + " (" + element.loader + "): " + element.reason + ".");
-    }
+    for (const intake::LeftOut& element : summary.leftOut)
+        warnings.push_back(intake::leftOutLine(element));
+    for (const intake::Warning& warning : summary.warnings)
+        warnings.push_back(intake::warningLine(warning));
     return warnings;
 }
 

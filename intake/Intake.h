@@ -88,6 +88,9 @@ std::size_t noticeCount(const IntakeSummary& summary);
 std::string noticeHeadline(const IntakeSummary& summary);
 // "Línea 15: la materia MAT (Matemáticas Aplicadas)": an element as a line of the summary begins.
 std::string describeElement(const ElementRef& element);
+// One sentence each, as the summary and the command line's warnings show them.
+std::string leftOutLine(const LeftOut& element);
+std::string warningLine(const Warning& warning);
 // The command that undoes an intake, quoted for the shell of this system so that it can be pasted.
 std::string undoCommand(const BackupNote& backup);
 // The summary as a JSON object, for scripts.

@@ -92,6 +92,16 @@ std::string shortCodeLine(const ShortCode& element)
 
 } // namespace
 
+std::string leftOutLine(const LeftOut& element)
+{
+    return describeElement(element.element) + " no se ha cargado: " + element.reason + ".";
+}
+
+std::string warningLine(const Warning& warning)
+{
+    return describeElement(warning.element) + " " + warning.message + ".";
+}
+
 std::string describeTables(const IntakeSummary& summary, std::string_view heading)
 {
     std::string out = std::string(heading) + "\n";
@@ -103,7 +113,7 @@ std::string describeTables(const IntakeSummary& summary, std::string_view headin
     } else {
         out += "Elementos no cargados (" + std::to_string(summary.leftOut.size()) + "):\n";
         for (const LeftOut& element : summary.leftOut)
-            out += "  " + describeElement(element.element) + " no se ha cargado: " + element.reason + ".\n";
+            out += "  " + leftOutLine(element) + "\n";
     }
 
     if (!summary.shortCodes.empty()) {
@@ -117,7 +127,7 @@ std::string describeTables(const IntakeSummary& summary, std::string_view headin
         out += "Avisos: referencias que no llevan a ningún elemento (" + std::to_string(summary.warnings.size())
             + "):\n";
         for (const Warning& warning : summary.warnings)
-            out += "  " + describeElement(warning.element) + " " + warning.message + ".\n";
+            out += "  " + warningLine(warning) + "\n";
     }
     return out;
 }

@@ -15,6 +15,7 @@ const std::string centreDocument = R"(<?xml version="1.0" encoding="UTF-8"?>
   <Materias><Materia Codigo="MAT" Denominacion="Matemáticas"/><Materia Codigo="MAT" Denominacion="Otra"/>
     <Materia Codigo="LEN" Denominacion="Lengua &quot;castellana&quot;"/></Materias>
   <Aulas><Aula Codigo="A1" Denominacion="Aula 1"/><Aula Denominacion="Laboratorio de Física"/></Aulas>
+  <Grupos><Grupo Codigo="G1" Denominacion="Grupo 1" CodigoTutor="P9"/><Grupo Codigo="G2" Denominacion="Grupo 2"/></Grupos>
 </Centro>
 )";
 
@@ -55,6 +56,11 @@ TEST_F(IntakeCommand, JsonSummary)
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_TRUE(isJson(outcome.out)) << outcome.out;
     EXPECT_NE(outcome.out.find("{\"table\":\"ASIGNOMT\",\"rows\":2}"), std::string::npos) << outcome.out;
+    // The top-level warnings: what was left out and what leads nowhere, as the summary words them.
+    EXPECT_NE(outcome.out.find("\"warnings\":[\"Línea 3: la materia MAT (Otra) no se ha cargado: el código ya es de "
+                               "Matemáticas, línea 3.\",\"Línea 6: el grupo G1 (Grupo 1) tiene como tutor a P9,"),
+              std::string::npos)
+        << outcome.out;
 }
 
 TEST_F(IntakeCommand, WorkingFolderFromTheEnvironment)
