@@ -58,6 +58,8 @@ public:
     {
         if (locale_ == static_cast<locale_t>(0))
             locale_ = newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(0));
+        const std::string name = nl_langinfo_l(_NL_LOCALE_NAME(LC_TIME), locale_);
+        neutral_ = name == "C" || name == "POSIX" || name.starts_with("C.");
     }
     ~TimeLocale()
     {
@@ -69,7 +71,9 @@ public:
 
     std::string format(nl_item item, const std::tm& when) const
     {
-        const char* pattern = nl_langinfo_l(item, locale_);
+        // The neutral locale is no regional setting, and its month-first date reads wrongly to
+        // the staff who use this program: day first, as the host's own dates are.
+        const char* pattern = item == D_FMT && neutral_ ? "%d/%m/%y" : nl_langinfo_l(item, locale_);
         std::array<char, 256> buffer {};
         const std::size_t length = strftime_l(buffer.data(), buffer.size(), pattern, &when, locale_);
         return std::string(buffer.data(), length);
@@ -77,6 +81,7 @@ public:
 
 private:
     locale_t locale_;
+    bool neutral_ = false;
 };
 
 } // namespace

@@ -174,19 +174,15 @@ TEST(WorkingFolder, OverrideThenWinePrefixThenHome)
     }
 }
 
-TEST(RegionalTime, FollowsTheTimeLocale)
+TEST(RegionalTime, FollowsTheTimeLocaleAndDayFirstWithoutOne)
 {
     ScopedEnv zone("TZ", "UTC");
     ::tzset();
     const std::time_t when = 1796947200 + 9 * 3600 + 5 * 60 + 7; // 2026-12-11 09:05:07 UTC
-    {
-        ScopedEnv all("LC_ALL", "C");
-        EXPECT_EQ(platform::regionalDateTime(when), "12/11/26 09:05:07");
-    }
-    {
-        // A locale this machine lacks falls back to the neutral one rather than failing.
-        ScopedEnv all("LC_ALL", "xx_NOWHERE.UTF-8");
-        EXPECT_EQ(platform::regionalDateTime(when), "12/11/26 09:05:07");
+    // The neutral locales and a locale this machine lacks are no regional setting: day first.
+    for (const char* name : {"C", "POSIX", "C.UTF-8", "xx_NOWHERE.UTF-8"}) {
+        ScopedEnv all("LC_ALL", name);
+        EXPECT_EQ(platform::regionalDateTime(when), "11/12/26 09:05:07") << name;
     }
     ::tzset();
 }
