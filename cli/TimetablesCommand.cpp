@@ -40,8 +40,8 @@ std::string listedJson(const std::vector<delivery::TimetableCopy>& copies, const
 std::string described(const delivery::TimetableRestore& result)
 {
     std::string out = "Devuelta la copia " + result.restored.id + " ("
-        + platform::regionalDateTime(static_cast<std::time_t>(result.restored.createdMs / 1000))
-        + ") a " + pathText(result.restored.document) + ".\n";
+        + platform::regionalDateTime(static_cast<std::time_t>(result.restored.createdMs / 1000)) + ") a "
+        + pathText(result.restored.document) + ".\n";
     if (result.previous) {
         out += "El documento que había está en la copia " + result.previous->id
             + "; para volver a él: quelvane-cli restore-timetable " + result.previous->id + "\n";

@@ -86,10 +86,14 @@ int versionCommand(const CommandLine& line)
 }
 
 constexpr Command commands[] = {
-    {"intake", Operand::Document, intakeCommand},           {"check", Operand::Document, checkCommand},
-    {"deliver", Operand::Document, deliverCommand},         {"backups", Operand::None, backupsCommand},
-    {"restore", Operand::OptionalBackupId, restoreCommand}, {"help", Operand::OptionalCommand, helpCommand},
-    {"timetables", Operand::None, timetablesCommand},       {"restore-timetable", Operand::BackupId, restoreTimetableCommand},
+    {"intake", Operand::Document, intakeCommand},
+    {"check", Operand::Document, checkCommand},
+    {"deliver", Operand::Document, deliverCommand},
+    {"backups", Operand::None, backupsCommand},
+    {"restore", Operand::OptionalBackupId, restoreCommand},
+    {"help", Operand::OptionalCommand, helpCommand},
+    {"timetables", Operand::None, timetablesCommand},
+    {"restore-timetable", Operand::BackupId, restoreTimetableCommand},
 };
 
 // The document as the engine and every message name it: absolute, unless the text names no file
@@ -125,7 +129,8 @@ std::optional<std::string> takeOperands(const Command& command, const std::vecto
         return std::nullopt;
     case Operand::BackupId:
         if (operands.size() != 1 || operands[0].empty())
-            return "la orden " + line.command + " necesita el identificador de una copia (quelvane-cli timetables las muestra)";
+            return "la orden " + line.command
+                + " necesita el identificador de una copia (quelvane-cli timetables las muestra)";
         line.backupId = operands[0];
         return std::nullopt;
     case Operand::OptionalCommand:
@@ -185,7 +190,8 @@ int main(int argc, char** argv)
     if (line.workdir && line.workdir->empty())
         return usageError(line, "la carpeta de --workdir está vacía");
     if (positional.empty())
-        return usageError(line, "falta la orden (intake, check, deliver, backups, restore, timetables, restore-timetable o help)");
+        return usageError(
+            line, "falta la orden (intake, check, deliver, backups, restore, timetables, restore-timetable o help)");
     const Command* command = nullptr;
     for (const Command& candidate : commands)
         if (candidate.name == positional[0])

@@ -20,9 +20,9 @@ struct ReliedOn {
 };
 
 constexpr ReliedOn reliedOn[] = {
-    {field::ASIG, "la clave de la materia"},   {field::TAREA, "la clave de la tarea"},
-    {field::DIA, "el número del día"},         {field::HORA, "el número del tramo"},
-    {field::CODGRUPO, "la clave del grupo"},   {field::PROF, "la clave del profesor"},
+    {field::ASIG, "la clave de la materia"}, {field::TAREA, "la clave de la tarea"},
+    {field::DIA, "el número del día"},       {field::HORA, "el número del tramo"},
+    {field::CODGRUPO, "la clave del grupo"}, {field::PROF, "la clave del profesor"},
     {field::AULA, "la clave del aula"},
 };
 

@@ -29,8 +29,8 @@ std::string keyList(const PassedOver& entry)
 std::string timetableCopyJson(const TimetableCopy& copy)
 {
     return "{\"id\":" + text::jsonString(copy.id) + ",\"time\":" + text::jsonString(intake::isoUtcTime(copy.createdMs))
-        + ",\"file\":" + text::jsonString(pathText(copy.file())) + ",\"document\":"
-        + text::jsonString(pathText(copy.document)) + ",\"sha256\":" + text::jsonString(copy.sha256)
+        + ",\"file\":" + text::jsonString(pathText(copy.file()))
+        + ",\"document\":" + text::jsonString(pathText(copy.document)) + ",\"sha256\":" + text::jsonString(copy.sha256)
         + ",\"size\":" + std::to_string(copy.size) + "}";
 }
 

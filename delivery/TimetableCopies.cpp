@@ -145,8 +145,7 @@ std::string manifestText(const TimetableCopy& copy)
 std::string notReplaced(const fs::path& document, const fs::path& store, const std::exception& failure)
 {
     return "No se ha cambiado el documento de horario " + pathText(document)
-        + ", porque no se pudo guardar una copia suya en " + pathText(store) + ": "
-        + platform::errorMessage(failure);
+        + ", porque no se pudo guardar una copia suya en " + pathText(store) + ": " + platform::errorMessage(failure);
 }
 
 struct SourceStamp {
@@ -273,15 +272,13 @@ TimetableRestore restoreTimetable(const fs::path& store, const std::string& id)
 {
     const std::string untouched = " No se ha cambiado nada.";
     std::error_code error;
-    if (!intake::idTimeMs(id) || id.find_first_of("/\\") != std::string::npos
-        || !fs::is_directory(store / id, error))
+    if (!intake::idTimeMs(id) || id.find_first_of("/\\") != std::string::npos || !fs::is_directory(store / id, error))
         throw Error("No hay ninguna copia de documento de horario con el identificador «" + id + "» en "
                     + pathText(store) + "; quelvane-cli timetables las muestra." + untouched);
     const std::optional<TimetableCopy> copy = readCopy(store / id);
     if (!copy)
         throw Error("La copia de documento de horario " + id + " está dañada: su registro "
-                    + pathText(store / id / timetableManifestName) + " falta o no es el que se escribió."
-                    + untouched);
+                    + pathText(store / id / timetableManifestName) + " falta o no es el que se escribió." + untouched);
     if (const auto why = damage(*copy))
         throw Error("La copia de documento de horario " + id + " está dañada: " + *why + "." + untouched);
     const fs::path target = copy->document;

@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::vector<std::string_view> recordKeys = {"workdir", "centreDocument", "centreDocumentSha256", "codigo",
-                                                  "time"};
+const std::vector<std::string_view> recordKeys
+    = {"workdir", "centreDocument", "centreDocumentSha256", "codigo", "time"};
 
 std::string utf8(const fs::path& path)
 {

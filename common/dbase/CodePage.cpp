@@ -10,6 +10,7 @@ namespace {
 
 using HighBytes = std::array<unsigned char, 128>;
 
+// clang-format off
 // Code page 437 (the original DOS one) to 1252; box drawing and Greek letters become "?".
 constexpr HighBytes cp437 = {
     0xC7, 0xFC, 0xE9, 0xE2, 0xE4, 0xE0, 0xE5, 0xE7, 0xEA, 0xEB, 0xE8, 0xEF, 0xEE, 0xEC, 0xC4, 0xC5,
@@ -58,6 +59,8 @@ constexpr DriverId driverIds[] = {
     {0x88, 857},   {0x96, 10007}, {0x97, 10029}, {0x98, 10006}, {0xC8, 1250},  {0xC9, 1251},  {0xCA, 1254},
     {0xCB, 1253},  {0xCC, 1257},
 };
+
+// clang-format on
 
 int codePageOfId(std::uint8_t id)
 {

@@ -34,8 +34,8 @@ bool removeIfUnheld(const fs::path& file)
     if (fd < 0)
         return false;
     bool removed = false;
-    struct stat opened {};
-    struct stat named {};
+    struct stat opened { };
+    struct stat named { };
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && ::lstat(file.c_str(), &named) == 0
         && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino && S_ISREG(named.st_mode))
         removed = ::unlink(file.c_str()) == 0;

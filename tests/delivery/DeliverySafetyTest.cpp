@@ -69,14 +69,12 @@ protected:
 // document, not files that only look alike, not the file of a delivery still writing.
 TEST_F(DeliveryKeeps, LeftoversOfAKilledDeliveryGoWithTheNextOne)
 {
-    const std::vector<std::string> leftovers = {".ResultadoVortimocentro.xml.k1ll3d00.tmp",
-                                                ".ResultadoVortimocentro.xml.zz9a8b7c.tmp"};
-    const std::vector<std::string> others = {".ResultadoVortimootro.xml.k1ll3d00.tmp",
-                                             ".ResultadoVortimocentro.xml.K1LL3D00.tmp",
-                                             ".ResultadoVortimocentro.xml.k1ll3d0.tmp",
-                                             ".ResultadoVortimocentro.xml.k1ll3d00.tmp.bak",
-                                             "ResultadoVortimocentro.xml.k1ll3d00.tmp",
-                                             ".centro.xml.k1ll3d00.tmp"};
+    const std::vector<std::string> leftovers
+        = {".ResultadoVortimocentro.xml.k1ll3d00.tmp", ".ResultadoVortimocentro.xml.zz9a8b7c.tmp"};
+    const std::vector<std::string> others
+        = {".ResultadoVortimootro.xml.k1ll3d00.tmp",  ".ResultadoVortimocentro.xml.K1LL3D00.tmp",
+           ".ResultadoVortimocentro.xml.k1ll3d0.tmp", ".ResultadoVortimocentro.xml.k1ll3d00.tmp.bak",
+           "ResultadoVortimocentro.xml.k1ll3d00.tmp", ".centro.xml.k1ll3d00.tmp"};
     for (const std::string& name : leftovers)
         writeBytes(folder.path() / name, std::string(4096, 'x'));
     for (const std::string& name : others)
@@ -238,9 +236,8 @@ protected:
 
 TEST_F(CentreCheck, ADocumentOfAnotherCentreIsRefusedWithNothingWritten)
 {
-    const fs::path other
-        = variant("otro-centro.xml", "Codigo=\"35999999\" Nombre=\"IES Valle de Tejeda\"",
-                  "Codigo=\"35000001\" Nombre=\"CEIP Otro\"");
+    const fs::path other = variant("otro-centro.xml", "Codigo=\"35999999\" Nombre=\"IES Valle de Tejeda\"",
+                                   "Codigo=\"35000001\" Nombre=\"CEIP Otro\"");
     try {
         delivery::runDelivery(other, workdir(), someMoment);
         ADD_FAILURE() << "delivered a document of another centre";

@@ -62,7 +62,10 @@ TEST(SolucLanguageDriver, Dos437IsReadAsWritten)
         SCOPED_TRACE(id);
         TempFolder folder;
         writeLookupTables(folder.path(), weekTables());
-        writeSoluc(folder.path(), {task("GUA", 2, 1, "\xA8" "Ba\xA4o?")},
+        writeSoluc(folder.path(),
+                   {task("GUA", 2, 1,
+                         "\xA8"
+                         "Ba\xA4o?")},
                    *name ? SolucStorage::Level7Integers : SolucStorage::Dbase3Numeric);
         setSolucLanguageDriver(folder.path(), id, name);
         const fs::path document = writeCentreDocument(folder.path());
@@ -80,8 +83,7 @@ TEST(SolucLanguageDriver, CodePageWithoutConversionIsRefusedWhereItMatters)
 {
     TempFolder folder;
     writeLookupTables(folder.path(), weekTables());
-    writeSoluc(folder.path(), {lesson("MAT", 1, 1, "1ESOA"), task("GUA", 2, 1, "Patio")},
-               SolucStorage::Dbase3Numeric);
+    writeSoluc(folder.path(), {lesson("MAT", 1, 1, "1ESOA"), task("GUA", 2, 1, "Patio")}, SolucStorage::Dbase3Numeric);
     setSolucLanguageDriver(folder.path(), 0xC9); // Windows Cyrillic, 1251
     const fs::path document = writeCentreDocument(folder.path());
     EXPECT_EQ(delivery::runDelivery(document, folder.path(), someMoment).lessons + 0, 1);
@@ -95,8 +97,7 @@ TEST(SolucLanguageDriver, CodePageWithoutConversionIsRefusedWhereItMatters)
         ADD_FAILURE() << "the run did not fail";
     } catch (const Error& error) {
         const std::string message = error.what();
-        EXPECT_NE(message.find("página de códigos 1251 (el controlador de idioma 0xC9)"), std::string::npos)
-            << message;
+        EXPECT_NE(message.find("página de códigos 1251 (el controlador de idioma 0xC9)"), std::string::npos) << message;
         EXPECT_NE(message.find("el campo CODGRUPO de la fila 2"), std::string::npos) << message;
     }
     EXPECT_EQ(readBytes(delivery::outputPathFor(document)), before);
@@ -132,14 +133,13 @@ TEST_P(SolucFieldType, ThatCannotHoldItsValueStopsTheRunNamingIt)
     EXPECT_EQ(readBytes(output), "<anterior/>");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Delivery, SolucFieldType,
-    ::testing::Values(RetypedCase {"DIA", 'B', 10, "su campo DIA es de tipo B (memo"},
-                      RetypedCase {"HORA", 'M', 10, "su campo HORA es de tipo M (memo"},
-                      RetypedCase {"ASIG", 'L', 1, "su campo ASIG es de tipo L (lógico"},
-                      RetypedCase {"CODGRUPO", 'D', 8, "su campo CODGRUPO es de tipo D (fecha"},
-                      RetypedCase {"AULA", 'G', 10, "su campo AULA es de tipo G (memo"}),
-    [](const auto& info) { return std::string(info.param.field); });
+INSTANTIATE_TEST_SUITE_P(Delivery, SolucFieldType,
+                         ::testing::Values(RetypedCase {"DIA", 'B', 10, "su campo DIA es de tipo B (memo"},
+                                           RetypedCase {"HORA", 'M', 10, "su campo HORA es de tipo M (memo"},
+                                           RetypedCase {"ASIG", 'L', 1, "su campo ASIG es de tipo L (lógico"},
+                                           RetypedCase {"CODGRUPO", 'D', 8, "su campo CODGRUPO es de tipo D (fecha"},
+                                           RetypedCase {"AULA", 'G', 10, "su campo AULA es de tipo G (memo"}),
+                         [](const auto& info) { return std::string(info.param.field); });
 
 } // namespace
 } // namespace quelvane::deliverytest
