@@ -11,9 +11,10 @@ namespace quelvane::cli {
 enum ExitCode : int { Success = 0, Failure = 1, Usage = 2, MissingInput = 3 };
 
 struct CommandLine {
-    std::string command; // "intake", "check", "deliver", "backups", "restore", "help", "version"
+    std::string command; // "intake", "check", "deliver", "backups", "restore", "timetables",
+                         // "restore-timetable", "help", "version"
     std::filesystem::path document; // the centre document, absolute when it names a file here
-    std::string backupId; // restore: the backup to put back; empty for the newest
+    std::string backupId; // restore: the backup to put back, empty for the newest; restore-timetable: the copy
     std::optional<std::filesystem::path> workdir; // --workdir
     bool json = false; // --json
 };
@@ -33,5 +34,7 @@ int checkCommand(const CommandLine& line);
 int deliverCommand(const CommandLine& line);
 int backupsCommand(const CommandLine& line);
 int restoreCommand(const CommandLine& line);
+int timetablesCommand(const CommandLine& line);
+int restoreTimetableCommand(const CommandLine& line);
 
 } // namespace quelvane::cli

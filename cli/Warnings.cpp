@@ -26,6 +26,7 @@ std::vector<std::string> deliveryWarnings(const delivery::DeliverySummary& summa
         warnings.push_back(std::to_string(entry.rows) + (entry.rows == 1 ? " fila" : " filas")
                            + " de SOLUC sin actividad, " + entry.reason + ": " + keys + ".");
     }
+    warnings.insert(warnings.end(), summary.warnings.begin(), summary.warnings.end());
     return warnings;
 }
 

@@ -45,6 +45,8 @@ constexpr std::string_view usageText
       "  deliver CENTRO.xml  escribe el documento de horario desde SOLUC junto al documento del centro\n"
       "  backups             lista las copias de las tablas de la carpeta de trabajo\n"
       "  restore [ID]        devuelve las tablas de una copia (sin ID, la más reciente)\n"
+      "  timetables          lista las copias de los documentos de horario que una entrega sustituyó\n"
+      "  restore-timetable ID  devuelve a su sitio el documento de horario de una copia\n"
       "  help                esta ayuda\n"
       "\n"
       "Opciones:\n"
@@ -55,11 +57,12 @@ constexpr std::string_view usageText
       "\n"
       "Salida: 0 hecho, 1 error, 2 orden mal escrita, 3 falta el documento o la solución.\n"
       "Las copias se guardan en QUELVANE_BACKUP_DIR o, por omisión, en la carpeta de datos del usuario\n"
-      "(Quelvane/backups); se guardan las 10 últimas de cada carpeta de trabajo.\n";
+      "(Quelvane/backups); se guardan las 10 últimas de cada carpeta de trabajo y las 10 últimas de cada\n"
+      "documento de horario (en timetables).\n";
 
 constexpr std::string_view version = QUELVANE_VERSION;
 
-enum class Operand { Document, None, OptionalBackupId, OptionalCommand };
+enum class Operand { Document, None, OptionalBackupId, BackupId, OptionalCommand };
 
 struct Command {
     std::string_view name;
@@ -83,9 +86,14 @@ int versionCommand(const CommandLine& line)
 }
 
 constexpr Command commands[] = {
-    {"intake", Operand::Document, intakeCommand},           {"check", Operand::Document, checkCommand},
-    {"deliver", Operand::Document, deliverCommand},         {"backups", Operand::None, backupsCommand},
-    {"restore", Operand::OptionalBackupId, restoreCommand}, {"help", Operand::OptionalCommand, helpCommand},
+    {"intake", Operand::Document, intakeCommand},
+    {"check", Operand::Document, checkCommand},
+    {"deliver", Operand::Document, deliverCommand},
+    {"backups", Operand::None, backupsCommand},
+    {"restore", Operand::OptionalBackupId, restoreCommand},
+    {"help", Operand::OptionalCommand, helpCommand},
+    {"timetables", Operand::None, timetablesCommand},
+    {"restore-timetable", Operand::BackupId, restoreTimetableCommand},
 };
 
 // The document as the engine and every message name it: absolute, unless the text names no file
@@ -118,6 +126,12 @@ std::optional<std::string> takeOperands(const Command& command, const std::vecto
         if (operands.size() > 1)
             return "la orden " + line.command + " admite como mucho el identificador de una copia";
         line.backupId = operands.empty() ? std::string() : operands[0];
+        return std::nullopt;
+    case Operand::BackupId:
+        if (operands.size() != 1 || operands[0].empty())
+            return "la orden " + line.command
+                + " necesita el identificador de una copia (quelvane-cli timetables las muestra)";
+        line.backupId = operands[0];
         return std::nullopt;
     case Operand::OptionalCommand:
         return std::nullopt;
@@ -176,7 +190,8 @@ int main(int argc, char** argv)
     if (line.workdir && line.workdir->empty())
         return usageError(line, "la carpeta de --workdir está vacía");
     if (positional.empty())
-        return usageError(line, "falta la orden (intake, check, deliver, backups, restore o help)");
+        return usageError(
+            line, "falta la orden (intake, check, deliver, backups, restore, timetables, restore-timetable o help)");
     const Command* command = nullptr;
     for (const Command& candidate : commands)
         if (candidate.name == positional[0])

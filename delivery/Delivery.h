@@ -1,7 +1,10 @@
 #pragma once
 
+#include "delivery/TimetableCopies.h"
+
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,17 +27,27 @@ struct DeliverySummary {
     int tasks = 0;
     // Always the four reasons, in the order of the checks: not placed, group, subject, slot.
     std::vector<PassedOver> passedOver;
+    // The timetable document that this one replaced, kept in the backup store; none when there
+    // was none.
+    std::optional<TimetableCopy> previousKept;
+    // What the user should check besides the rows: a centre document other than the one the
+    // tables were loaded from, of the same centre. One Spanish sentence each.
+    std::vector<std::string> warnings;
 };
 
 // "ResultadoVortimo" followed by the document's file name, in the document's folder.
 std::filesystem::path outputPathFor(const std::filesystem::path& centreDocument);
 
 // Throws quelvane::MissingInput when the centre document or SOLUC.DBF does not exist, and
-// quelvane::Error for every other failure; the output file is then as it was before.
+// quelvane::Error for every other failure, a centre document of another centre than the tables
+// included; the output file is then as it was before. An output file that is replaced is kept
+// in the backup store first (platform::timetableCopyFolder()).
 DeliverySummary runDelivery(const std::filesystem::path& centreDocument, const std::filesystem::path& workingFolder,
                             std::time_t now);
 
 std::string describe(const DeliverySummary& summary);
 std::string toJson(const DeliverySummary& summary);
+// {"id":...,"time":...,"file":...,"document":...,"sha256":...,"size":...}
+std::string timetableCopyJson(const TimetableCopy& copy);
 
 } // namespace quelvane::delivery

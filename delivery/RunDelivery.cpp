@@ -2,16 +2,20 @@
 #include "common/WorkingTables.h"
 #include "common/dbase/SequentialTable.h"
 #include "common/dbase/Table.h"
+#include "common/platform/AbandonedWrites.h"
+#include "common/platform/ApplicationData.h"
 #include "common/platform/MissingInputText.h"
 #include "common/platform/RegionalTime.h"
 #include "common/text/Text.h"
 #include "common/xml/AttributeValue.h"
 #include "common/xml/Document.h"
 #include "common/xml/StreamedSave.h"
+#include "delivery/CentreCheck.h"
 #include "delivery/CodeBook.h"
 #include "delivery/Delivery.h"
 #include "delivery/EscribirActividades.h"
 #include "delivery/PathText.h"
+#include "delivery/SolucFields.h"
 
 #include <initializer_list>
 #include <optional>
@@ -93,10 +97,11 @@ template <typename AnyTable> void requireFields(const AnyTable& table, std::init
     }
 }
 
-void requireFields(const DeliveryTables& t)
+void requireFields(const DeliveryTables& t, const fs::path& folder)
 {
     requireFields(t.soluc,
                   {field::ASIG, field::TAREA, field::DIA, field::HORA, field::CODGRUPO, field::PROF, field::AULA});
+    requireUsableSolucFields(t.soluc, dbase::tableFile(folder, tables::SOLUC));
     requireFields(t.grupos, {field::ABREV});
     requireFields(t.profesores, {field::ABREV});
     requireFields(t.aulas, {field::ABREV, field::ABREV_GESTION});
@@ -123,6 +128,17 @@ std::string headerValue(const xml::Element& root, std::string_view name)
     return text::toUtf8(xml::attributeValue(root, name));
 }
 
+// Where intake kept its record; nowhere when this environment names no store, and then there is
+// no record to check against either.
+fs::path recordStore()
+{
+    try {
+        return platform::backupFolder();
+    } catch (const Error&) {
+        return {};
+    }
+}
+
 } // namespace
 
 fs::path outputPathFor(const fs::path& centreDocument)
@@ -138,7 +154,7 @@ DeliverySummary runDelivery(const fs::path& centreDocument, const fs::path& work
         throw MissingInput(std::string(missingInputMessage), *detail);
 
     DeliveryTables tables = openTables(workingFolder);
-    requireFields(tables);
+    requireFields(tables, workingFolder);
 
     xml::Document document = xml::Document::load(centreDocument);
     const xml::Element oldRoot = centreRoot(document, centreDocument);
@@ -146,6 +162,7 @@ DeliverySummary runDelivery(const fs::path& centreDocument, const fs::path& work
     const std::string nombre = headerValue(oldRoot, "Nombre");
     const std::string cursoEscolar = headerValue(oldRoot, "CursoEscolar");
     const std::string version = headerValue(oldRoot, "Version");
+    std::vector<std::string> warnings = checkCentre(recordStore(), workingFolder, centreDocument, codigo);
     const CodeBook codes = CodeBook::fromCentreDocument(document);
 
     // Only the header survives: every collection of the centre document goes with the old root,
@@ -164,6 +181,13 @@ DeliverySummary runDelivery(const fs::path& centreDocument, const fs::path& work
     // The document is written as its elements are made: the header now, each actividad as it
     // comes. The file takes its place only once complete.
     const fs::path outputFile = outputPathFor(centreDocument);
+    // What a delivery killed while it wrote left beside the document (tens of megabytes).
+    platform::removeAbandonedWrites(outputFile);
+    // The document being replaced is copied while the new one is made, and kept once it is whole.
+    std::error_code error;
+    std::optional<PendingTimetableCopy> previous;
+    if (fs::is_regular_file(outputFile, error))
+        previous.emplace(platform::timetableCopyFolder(), outputFile);
     xml::StreamedSave output(document, horario, outputFile);
     DeliverySummary summary = EscribirActividades(ActivityTables {tables.soluc, tables.grupos, tables.profesores,
                                                                   tables.aulas, tables.asignaturas, tables.tramos},
@@ -171,7 +195,18 @@ DeliverySummary runDelivery(const fs::path& centreDocument, const fs::path& work
     tables.close();
 
     summary.outputFile = outputFile;
-    output.commit();
+    summary.warnings = std::move(warnings);
+    if (previous)
+        summary.previousKept = previous->complete();
+    try {
+        output.commit();
+    } catch (...) {
+        if (previous)
+            previous->discard();
+        throw;
+    }
+    if (previous)
+        pruneTimetableCopies(platform::timetableCopyFolder(), outputFile, summary.previousKept->id);
     return summary;
 }
 

@@ -1,6 +1,7 @@
 #include "common/text/Json.h"
 #include "delivery/Delivery.h"
 #include "delivery/PathText.h"
+#include "intake/BackupManifest.h"
 
 #include <cstdio>
 #include <string>
@@ -25,6 +26,14 @@ std::string keyList(const PassedOver& entry)
 
 } // namespace
 
+std::string timetableCopyJson(const TimetableCopy& copy)
+{
+    return "{\"id\":" + text::jsonString(copy.id) + ",\"time\":" + text::jsonString(intake::isoUtcTime(copy.createdMs))
+        + ",\"file\":" + text::jsonString(pathText(copy.file()))
+        + ",\"document\":" + text::jsonString(pathText(copy.document)) + ",\"sha256\":" + text::jsonString(copy.sha256)
+        + ",\"size\":" + std::to_string(copy.size) + "}";
+}
+
 std::string describe(const DeliverySummary& summary)
 {
     std::string text = "Actividades escritas: " + std::to_string(summary.lessons + summary.tasks) + " ("
@@ -42,6 +51,12 @@ std::string describe(const DeliverySummary& summary)
         }
     }
     text += "Documento de horario: " + pathText(summary.outputFile) + "\n";
+    if (const auto& kept = summary.previousKept) {
+        text += "El documento de horario anterior se ha guardado en la copia " + kept->id + " ("
+            + pathText(kept->file()) + "); para volver a él: quelvane-cli restore-timetable " + kept->id + "\n";
+    }
+    for (const std::string& warning : summary.warnings)
+        text += "Aviso: " + warning + "\n";
     return text;
 }
 
@@ -67,6 +82,11 @@ std::string toJson(const DeliverySummary& summary)
         }
         json += "]}";
     }
+    json += "],\"previousTimetable\":";
+    json += summary.previousKept ? timetableCopyJson(*summary.previousKept) : std::string("null");
+    json += ",\"centreWarnings\":[";
+    for (std::size_t i = 0; i < summary.warnings.size(); ++i)
+        json += (i == 0 ? "" : ",") + text::jsonString(summary.warnings[i]);
     json += "]}";
     return json;
 }

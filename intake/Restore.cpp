@@ -5,6 +5,7 @@
 #include "common/platform/ApplicationData.h"
 #include "common/platform/Files.h"
 #include "intake/HiddenFolderText.h"
+#include "intake/IntakeRecord.h"
 #include "intake/IntakeSteps.h"
 #include "intake/TableSwap.h"
 
@@ -125,6 +126,8 @@ RestoreResult restoreBackup(const fs::path& store, const fs::path& workingFolder
         discardBackup(result.previous);
         throw;
     }
+    // The tables put back may come from any document: delivery has nothing to check them against.
+    forgetIntake(store, workingFolder);
     pruneBackups(store, result.restored.id);
     return result;
 }

@@ -5,16 +5,20 @@
 #include "common/platform/ApplicationData.h"
 #include "common/platform/Files.h"
 #include "common/platform/MissingInputText.h"
+#include "common/text/Text.h"
+#include "common/xml/AttributeValue.h"
 #include "common/xml/Document.h"
 #include "intake/Backup.h"
 #include "intake/BackupReport.h"
 #include "intake/HiddenFolderText.h"
 #include "intake/Intake.h"
 #include "intake/IntakeContext.h"
+#include "intake/IntakeRecord.h"
 #include "intake/IntakeSteps.h"
 #include "intake/TableSwap.h"
 #include "intake/ValueErrors.h"
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <system_error>
@@ -153,6 +157,15 @@ IntakeSummary runIntake(const fs::path& centreDocument, const fs::path& workingF
         discardBackup(backup);
         throw;
     }
+    // Only now do the tables come from this document: delivery checks its centre against this.
+    recordIntake(store,
+                 IntakeRecord {.workingFolder = workingFolder,
+                               .centreDocument = centreDocument,
+                               .centreDocumentSha256 = documentSha256,
+                               .codigo = text::toUtf8(xml::attributeValue(document.documentElement(), "Codigo")),
+                               .loadedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               std::chrono::system_clock::now().time_since_epoch())
+                                               .count()});
     pruneBackups(store, backup.id);
     summary.backup = BackupNote {.id = backup.id,
                                  .folder = backup.folder,

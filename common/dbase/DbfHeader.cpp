@@ -87,6 +87,9 @@ public:
         layout.headerLength = littleEndian16(file_, 8);
         layout.recordLength = littleEndian16(file_, 10);
         layout.productionIndex = byteAt(file_, 28) != 0;
+        layout.languageDriverId = byteAt(file_, 29);
+        if (level7)
+            layout.languageDriverName = storedName(file_.substr(32, 32));
         if (layout.headerLength > size_)
             fail("la cabecera declara " + std::to_string(layout.headerLength) + " bytes y el archivo solo tiene "
                  + std::to_string(size_));

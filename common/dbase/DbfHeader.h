@@ -32,6 +32,10 @@ struct TableLayout {
     std::size_t recordLength = 0;
     std::uint32_t recordCount = 0;
     bool productionIndex = false;
+    // How the table says its text is encoded: the driver id at byte 29 and, at level 7, the
+    // driver's name at bytes 32-63 ("DBWINUS0"); 0 and empty where the writer set none.
+    std::uint8_t languageDriverId = 0;
+    std::string languageDriverName;
     std::vector<FieldLayout> fields;
 };
 

@@ -1,6 +1,7 @@
 #include "common/dbase/SequentialTable.h"
 
 #include "common/Error.h"
+#include "common/dbase/CodePage.h"
 #include "common/dbase/DbfHeader.h"
 #include "common/dbase/FieldCodec.h"
 #include "common/platform/ExclusiveFile.h"
@@ -59,6 +60,7 @@ struct SequentialTable::Impl {
     TableLayout layout;
     std::vector<FieldDef> defs;
     std::vector<Storage> storages;
+    TextEncoding encoding;
     std::size_t rows = 0; // stored rows, deleted ones included
     std::size_t rowsPerPiece = 1;
     // The piece in memory: rows pieceFirst to pieceFirst + pieceRows - 1.
@@ -115,7 +117,34 @@ struct SequentialTable::Impl {
             = std::string_view(piece).substr((current - pieceFirst) * layout.recordLength, layout.recordLength);
         return {storages[field.index_], row.substr(at.offset, static_cast<std::size_t>(at.def.width))};
     }
+
+    // The text in Windows-1252, converted in place. Reached only for a table that converts.
+    void convert(std::string& text, Field field) const
+    {
+        for (char& c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x80)
+                continue;
+            const unsigned char converted = (*encoding.highBytes)[byte - 0x80];
+            if (converted == 0)
+                throw Error("La tabla " + label + " está escrita en la página de códigos "
+                            + std::to_string(encoding.codePage) + " (" + languageDriverText(layout)
+                            + "), que este programa no sabe leer: el campo " + defs[field.index_].name + " de la fila "
+                            + std::to_string(current + 1) + " tiene una letra que no es ASCII. Guarde la tabla en la "
+                            + "página de códigos de Windows (1252) o en la 850 o la 437 de MS-DOS.");
+            c = static_cast<char>(converted);
+        }
+    }
 };
+
+namespace {
+
+bool holdsText(Storage storage)
+{
+    return storage == Storage::Character || storage == Storage::Other;
+}
+
+} // namespace
 
 SequentialTable SequentialTable::open(const fs::path& dbfFile)
 {
@@ -139,6 +168,7 @@ SequentialTable SequentialTable::open(const fs::path& dbfFile)
         impl->defs.push_back(field.def);
         impl->storages.push_back(storageOf(field.def.type, impl->layout.flavour));
     }
+    impl->encoding = textEncoding(impl->layout);
     impl->rows = impl->layout.recordCount;
     impl->rowsPerPiece = std::max<std::size_t>(1, pieceBytes / impl->layout.recordLength);
     // On the first row, as Table::open leaves a table.
@@ -207,18 +237,39 @@ bool SequentialTable::eof() const
     return impl.current >= impl.rows;
 }
 
+Storage SequentialTable::storage(Field field) const
+{
+    return live().storages.at(field.index_);
+}
+
+int SequentialTable::codePage() const
+{
+    return live().encoding.codePage;
+}
+
 std::string SequentialTable::text(Field field) const
 {
-    const auto [storage, raw] = live().value(field);
-    return textValue(storage, raw);
+    const Impl& impl = live();
+    const auto [storage, raw] = impl.value(field);
+    std::string text = textValue(storage, raw);
+    if (impl.encoding.converts() && holdsText(storage))
+        impl.convert(text, field);
+    return text;
 }
 
 std::string_view SequentialTable::text(Field field, std::string& scratch) const
 {
-    const auto [storage, raw] = live().value(field);
-    if (storage == Storage::Character)
+    const Impl& impl = live();
+    const auto [storage, raw] = impl.value(field);
+    // A table in 1252, the common case, gives the row's own bytes without a copy.
+    if (storage == Storage::Character && !impl.encoding.converts())
         return trimmedText(raw);
-    scratch = textValue(storage, raw);
+    if (storage == Storage::Character)
+        scratch.assign(trimmedText(raw));
+    else
+        scratch = textValue(storage, raw);
+    if (impl.encoding.converts() && holdsText(storage))
+        impl.convert(scratch, field);
     return scratch;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/dbase/Field.h"
+#include "common/dbase/FieldCodec.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +15,9 @@
 // that a walk over a table of any size holds one piece of it in memory: SOLUC, which delivery
 // walks twice and which a large timetable makes a million rows long. It is held for exclusive use
 // as Table::open holds a table, only read, and its fields read as Table reads them. Text is
-// Windows-1252 bytes.
+// Windows-1252 bytes: a table whose language driver names code page 437 or 850 has its text
+// converted as it is read, and one in a code page with no conversion here is refused where a
+// text of it holds a byte above 0x7F.
 namespace quelvane::dbase {
 
 class SequentialTable {
@@ -48,13 +51,19 @@ public:
     bool hasField(std::string_view name) const;
     // Matched ignoring letter case; throws, naming the field and the table, when there is none.
     Field field(std::string_view name) const;
+    // How the field's bytes are stored, which decides what kind of value it can hold.
+    Storage storage(Field field) const;
+    // The code page that the table's language driver names (1252 where it names none).
+    int codePage() const;
 
     // The live (not deleted) rows, in the order in which they were written.
     void first();
     void next();
     bool eof() const;
 
-    // The current row's fields, read as Table::text, Table::integer and Table::number read them.
+    // The current row's fields, read as Table::text, Table::integer and Table::number read them,
+    // text in Windows-1252 whatever the table's code page. Throws when a text holds a letter of a
+    // code page that cannot be converted, naming the field and the row.
     std::string text(Field field) const;
     // The same text, without a copy where the row holds it as it is (a character field) and made
     // in `scratch` otherwise: valid until the table moves or `scratch` changes.

@@ -38,4 +38,9 @@ fs::path backupFolder()
     return applicationDataFolder() / "backups";
 }
 
+fs::path timetableCopyFolder()
+{
+    return backupFolder() / "timetables";
+}
+
 } // namespace quelvane::platform

@@ -13,4 +13,7 @@ std::filesystem::path applicationDataFolder();
 // applicationDataFolder().
 std::filesystem::path backupFolder();
 
+// Where the timetable documents that delivery replaced are kept: "timetables" in backupFolder().
+std::filesystem::path timetableCopyFolder();
+
 } // namespace quelvane::platform

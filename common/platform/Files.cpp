@@ -4,6 +4,7 @@
 #include "common/platform/FaultInjection.h"
 #include "common/platform/SystemErrorText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 #endif
 
@@ -40,12 +42,15 @@ std::string openFailure(int error)
     return error == 0 ? std::string("el sistema no dio el motivo") : errnoText(error);
 }
 
+constexpr std::size_t asideSuffixLength = 8;
+constexpr std::string_view asideExtension = ".tmp";
+
 std::string randomSuffix()
 {
     std::random_device device;
     std::uniform_int_distribution<unsigned> digit(0, 35);
     std::string suffix;
-    for (int i = 0; i < 8; ++i) {
+    for (std::size_t i = 0; i < asideSuffixLength; ++i) {
         const unsigned d = digit(device);
         suffix += static_cast<char>(d < 10 ? '0' + d : 'a' + d - 10);
     }
@@ -111,7 +116,7 @@ void atomicWriteFile(const fs::path& target, std::string_view bytes, Flush flush
 AtomicFileWriter::AtomicFileWriter(const fs::path& target)
     : target_(target)
     , folder_(target.has_parent_path() ? target.parent_path() : fs::path("."))
-    , aside_(folder_ / ("." + target.filename().string() + "." + randomSuffix() + ".tmp"))
+    , aside_(folder_ / ("." + target.filename().string() + "." + randomSuffix() + std::string(asideExtension)))
     , failure_("No se pudo escribir el archivo " + shown(target) + ": ")
 {
 #ifdef _WIN32
@@ -124,6 +129,9 @@ AtomicFileWriter::AtomicFileWriter(const fs::path& target)
         : ::open(aside_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ < 0)
         throw Error(failure_ + systemReason(errno));
+    // Held while it is written, so that the clean-up of a later run (removeAbandonedWrites) tells
+    // this file from one that a killed run left. A fresh file has no other holder to wait for.
+    ::flock(fd_, LOCK_EX | LOCK_NB);
 #endif
     pending_ = true;
 }
@@ -212,6 +220,18 @@ void AtomicFileWriter::commit(Flush flush)
     if (flush == Flush::Now)
         syncFolder(folder_);
 #endif
+}
+
+bool isAsideOf(const fs::path& file, const fs::path& target)
+{
+    const std::string name = file.filename().string();
+    const std::string prefix = "." + target.filename().string() + ".";
+    if (name.size() != prefix.size() + asideSuffixLength + asideExtension.size() || !name.starts_with(prefix)
+        || !name.ends_with(asideExtension))
+        return false;
+    const std::string_view suffix = std::string_view(name).substr(prefix.size(), asideSuffixLength);
+    return std::all_of(suffix.begin(), suffix.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
 }
 
 std::string readFile(const fs::path& file)

@@ -54,6 +54,10 @@ private:
     bool pending_ = false; // the aside file exists and is not yet in place
 };
 
+// Whether `file` is named as AtomicFileWriter names what it writes beside `target`
+// (".<target's name>.<8 letters or digits>.tmp").
+bool isAsideOf(const std::filesystem::path& file, const std::filesystem::path& target);
+
 // Whole file into memory. Throws quelvane::Error naming the file.
 std::string readFile(const std::filesystem::path& file);
 

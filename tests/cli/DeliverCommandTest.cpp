@@ -120,5 +120,45 @@ TEST_F(DeliverCommand, FailuresGiveTheirExitCodeAndWriteNothing)
     }
 }
 
+// The timetable document that a delivery replaces is kept, named with the command that puts it
+// back; and a centre document of another centre than the tables stops the run with exit 1.
+TEST_F(DeliverCommand, KeepsTheReplacedTimetableAndRefusesAnotherCentre)
+{
+    TempFolder stores;
+    const std::string environment = "QUELVANE_BACKUP_DIR=" + quoted((stores.path() / "store").string());
+    ASSERT_EQ(runCli("intake " + quoted(document().string()) + workdir(), environment).exitCode, 0);
+    writeFile(output(), "<hecho a mano/>");
+
+    const Outcome delivered = runCli(deliver(), environment);
+    ASSERT_EQ(delivered.exitCode, 0) << delivered.err;
+    const std::string marker = "quelvane-cli restore-timetable ";
+    const std::size_t at = delivered.out.find(marker);
+    ASSERT_NE(at, std::string::npos) << delivered.out;
+    const std::string id = delivered.out.substr(at + marker.size(), delivered.out.find('\n', at) - at - marker.size());
+
+    const Outcome listed = runCli("timetables --json", environment);
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_TRUE(isJson(listed.out)) << listed.out;
+    EXPECT_NE(listed.out.find("\"timetables\":[{\"id\":\"" + id + "\""), std::string::npos) << listed.out;
+
+    const Outcome restored = runCli("restore-timetable " + id + " --json", environment);
+    EXPECT_EQ(restored.exitCode, 0) << restored.err;
+    EXPECT_TRUE(isJson(restored.out)) << restored.out;
+    EXPECT_EQ(quelvane::testsupport::readFile(output()), "<hecho a mano/>");
+    EXPECT_EQ(runCli("restore-timetable", environment).exitCode, 2);
+    EXPECT_EQ(runCli("restore-timetable 20990101-000000-000-nada", environment).exitCode, 1);
+
+    std::string other = centreDocument;
+    other.replace(other.find("38001234"), 8, "38009999");
+    writeFile(documents.path() / "otro.xml", other);
+    const Outcome refused
+        = runCli("deliver " + quoted((documents.path() / "otro.xml").string()) + workdir(), environment);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("es del centro 38009999, pero las tablas de trabajo se cargaron del centro 38001234"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_FALSE(fs::exists(documents.path() / "ResultadoVortimootro.xml"));
+}
+
 } // namespace
 } // namespace quelvane::cli

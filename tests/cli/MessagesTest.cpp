@@ -82,7 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Usage: one line, what is wrong and where to look.
         MessageCase {"NoCommand", "", 2,
-                     "quelvane-cli: falta la orden (intake, check, deliver, backups, restore o help)" + useHelp},
+                     "quelvane-cli: falta la orden (intake, check, deliver, backups, restore, timetables, "
+                     "restore-timetable o help)"
+                         + useHelp},
         MessageCase {"UnknownCommand", "importar x.xml", 2, "quelvane-cli: orden desconocida: «importar»" + useHelp},
         MessageCase {"UnknownOption", "intake x.xml --force", 2, "quelvane-cli: opción desconocida: --force" + useHelp},
         MessageCase {"NoDocument", "check", 2,

@@ -379,6 +379,37 @@ void writeSoluc(const fs::path& folder, const std::vector<SolucRow>& rows, Soluc
     }
 }
 
+void writeSolucRetyped(const fs::path& folder, const std::vector<SolucRow>& rows, const std::string& name, char type,
+                       int width)
+{
+    std::vector<RawField> fields = rawLayout(SolucStorage::Dbase3Numeric);
+    std::size_t retyped = fields.size();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].name == name) {
+            fields[i] = {name, 'C', width, 0};
+            retyped = i;
+        }
+    }
+    const fs::path file = dbase::tableFile(folder, tables::SOLUC);
+    writeRawTable(file, 0x03, fields, rows);
+    std::string bytes = readBytes(file);
+    bytes[32 + 32 * retyped + 11] = type;
+    writeBytes(file, bytes);
+}
+
+void setSolucLanguageDriver(const fs::path& folder, unsigned char id, const std::string& name)
+{
+    const fs::path file = dbase::tableFile(folder, tables::SOLUC);
+    std::string bytes = readBytes(file);
+    bytes[29] = static_cast<char>(id);
+    if ((bytes[0] & 7) == 4) {
+        std::string stored = name;
+        stored.resize(32, '\0');
+        bytes.replace(32, 32, stored);
+    }
+    writeBytes(file, bytes);
+}
+
 fs::path writeCentreDocument(const fs::path& folder, const std::string& name)
 {
     const fs::path file = folder / name;

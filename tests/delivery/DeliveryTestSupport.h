@@ -81,6 +81,15 @@ const char* storageName(SolucStorage storage);
 void writeSoluc(const std::filesystem::path& folder, const std::vector<SolucRow>& rows,
                 SolucStorage storage = SolucStorage::Level7IntegerDia_DoubleHora, const std::string& omitField = {});
 
+// SOLUC as Dbase3Numeric writes it, with the field `name` declared of another type and width
+// (its bytes blanks or text, as a host's memo pointers or flags would be).
+void writeSolucRetyped(const std::filesystem::path& folder, const std::vector<SolucRow>& rows, const std::string& name,
+                       char type, int width);
+
+// The language driver of SOLUC.DBF: the id at byte 29, and at level 7 the name at byte 32
+// (empty: none).
+void setSolucLanguageDriver(const std::filesystem::path& folder, unsigned char id, const std::string& name = {});
+
 // A small centre document in `folder` (UTF-8, root Centro with a header and one collection).
 std::filesystem::path writeCentreDocument(const std::filesystem::path& folder, const std::string& name = "centro.xml");
 

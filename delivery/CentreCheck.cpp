@@ -1,0 +1,70 @@
+#include "delivery/CentreCheck.h"
+
+#include "common/Error.h"
+#include "common/hash/Sha256.h"
+#include "common/platform/Files.h"
+#include "common/platform/RegionalTime.h"
+#include "delivery/PathText.h"
+#include "intake/Backup.h"
+#include "intake/IntakeRecord.h"
+
+#include <ctime>
+#include <system_error>
+
+namespace quelvane::delivery {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string centreText(std::string_view codigo)
+{
+    return codigo.empty() ? std::string("(sin código)") : std::string(codigo);
+}
+
+std::string loadedText(const intake::IntakeRecord& record)
+{
+    return "«" + pathText(record.centreDocument) + "», el "
+        + platform::regionalDateTime(static_cast<std::time_t>(record.loadedMs / 1000));
+}
+
+bool sameFile(const fs::path& a, const fs::path& b)
+{
+    std::error_code error;
+    return fs::equivalent(a, b, error) || a.lexically_normal() == b.lexically_normal();
+}
+
+} // namespace
+
+std::vector<std::string> checkCentre(const fs::path& store, const fs::path& workingFolder,
+                                     const fs::path& centreDocument, std::string_view codigo)
+{
+    if (store.empty())
+        return {};
+    const intake::IntakeRecordReading reading = intake::readIntakeRecord(store, workingFolder);
+    if (reading.damaged)
+        return {"El registro de la última carga de esta carpeta de trabajo (" + pathText(reading.file)
+                + ") está dañado: no se ha podido comprobar que el documento sea del mismo centro que las tablas de "
+                  "trabajo. Compruebe que eligió el documento del que se cargaron."};
+    if (!reading.record)
+        return {};
+    const intake::IntakeRecord& record = *reading.record;
+    if (record.codigo != codigo)
+        throw Error("El documento " + pathText(centreDocument) + " es del centro " + centreText(codigo)
+                    + ", pero las tablas de trabajo se cargaron del centro " + centreText(record.codigo) + " (desde "
+                    + loadedText(record) + "). Elija el documento del centro del que se cargaron las tablas, o "
+                    + "cárguelo antes. No se ha escrito el documento de horario.");
+
+    hash::Sha256 digest;
+    platform::readFilePieces(centreDocument, [&digest](std::string_view piece) { digest.update(piece); });
+    if (digest.finishHex() == record.centreDocumentSha256)
+        return {};
+    if (sameFile(centreDocument, record.centreDocument))
+        return {"El documento " + pathText(centreDocument)
+                + " ha cambiado desde que se cargaron de él las tablas de trabajo (" + loadedText(record)
+                + "): el horario se ha hecho con los datos de entonces."};
+    return {"Las tablas de trabajo se cargaron de otro documento del mismo centro (" + loadedText(record)
+            + "): compruebe que el horario corresponde a " + pathText(centreDocument) + "."};
+}
+
+} // namespace quelvane::delivery

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quelvane::delivery {
+
+// Compares the centre document of a delivery with what the working folder's tables were last
+// loaded from (intake's record in the backup store). Throws quelvane::Error when the document is
+// of another centre: its header would go over lessons of groups and teachers it does not have.
+// Returns the warnings for the summary otherwise: another document of the same centre, the same
+// document changed since, or a record that cannot be read. Tables loaded elsewhere have no
+// record, and nothing is checked.
+std::vector<std::string> checkCentre(const std::filesystem::path& store, const std::filesystem::path& workingFolder,
+                                     const std::filesystem::path& centreDocument, std::string_view codigo);
+
+} // namespace quelvane::delivery

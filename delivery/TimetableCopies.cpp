@@ -1,0 +1,314 @@
+#include "delivery/TimetableCopies.h"
+
+#include "common/Error.h"
+#include "common/hash/Sha256.h"
+#include "common/platform/Files.h"
+#include "common/platform/SystemErrorText.h"
+#include "common/text/CheckedText.h"
+#include "delivery/PathText.h"
+#include "intake/BackupManifest.h"
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <system_error>
+
+namespace quelvane::delivery {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<std::string_view> manifestKeys = {"time", "document", "size", "sha256"};
+
+std::int64_t nowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::string randomSuffix()
+{
+    static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::random_device device;
+    std::uniform_int_distribution<int> pick(0, 35);
+    std::string suffix;
+    for (int i = 0; i < 4; ++i)
+        suffix += digits[pick(device)];
+    return suffix;
+}
+
+// One spelling of a path, so that the copies of one document reached by different paths group.
+fs::path absolutePath(const fs::path& path)
+{
+    std::error_code error;
+    fs::path absolute = fs::absolute(path, error);
+    if (error)
+        return path;
+    const fs::path canonical = fs::weakly_canonical(absolute, error);
+    return error ? absolute.lexically_normal() : canonical;
+}
+
+void ensureFolder(const fs::path& folder)
+{
+    std::error_code error;
+    if (fs::is_directory(folder, error))
+        return;
+    if (folder.has_parent_path() && folder.parent_path() != folder)
+        ensureFolder(folder.parent_path());
+    if (!platform::createFolder(folder) && !fs::is_directory(folder, error))
+        throw Error("No se pudo crear la carpeta " + pathText(folder) + ": ya hay un archivo con ese nombre.");
+}
+
+std::vector<fs::path> copyFolders(const fs::path& store)
+{
+    std::vector<fs::path> folders;
+    std::error_code error;
+    for (fs::directory_iterator it(store, error), end; !error && it != end; it.increment(error)) {
+        std::error_code typeError;
+        if (it->is_directory(typeError) && intake::idTimeMs(it->path().filename().string()))
+            folders.push_back(it->path());
+    }
+    return folders;
+}
+
+// A new folder named by an id that sorts after every copy already there.
+std::pair<std::string, std::int64_t> newCopyFolder(const fs::path& store)
+{
+    ensureFolder(store);
+    std::int64_t created = nowMs();
+    for (const fs::path& folder : copyFolders(store))
+        if (const auto earlier = intake::idTimeMs(folder.filename().string()); earlier && *earlier >= created)
+            created = *earlier + 1;
+    for (int attempt = 0; attempt <= 10; ++attempt) {
+        std::string id = intake::idTime(created) + "-" + randomSuffix();
+        if (platform::createFolder(store / id))
+            return {std::move(id), created};
+    }
+    throw Error("No se pudo crear una carpeta nueva en " + pathText(store) + ".");
+}
+
+// Why a copy is not there as its manifest says, or nothing when it is.
+std::optional<std::string> damage(const TimetableCopy& copy)
+{
+    std::error_code error;
+    if (!fs::is_regular_file(copy.file(), error))
+        return "falta el archivo " + pathText(copy.file());
+    hash::Sha256 digest;
+    std::uintmax_t size = 0;
+    try {
+        size = platform::readFilePieces(copy.file(), [&digest](std::string_view piece) { digest.update(piece); });
+    } catch (const Error& failure) {
+        return failure.what();
+    }
+    if (size != copy.size || digest.finishHex() != copy.sha256)
+        return "el archivo " + pathText(copy.file()) + " no es el que se guardó";
+    return std::nullopt;
+}
+
+std::optional<TimetableCopy> readCopy(const fs::path& folder)
+{
+    std::error_code error;
+    if (!fs::is_regular_file(folder / timetableManifestName, error))
+        return std::nullopt;
+    std::optional<std::map<std::string, std::string>> entries;
+    try {
+        entries = text::readCheckedText(platform::readFile(folder / timetableManifestName), manifestKeys);
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+    if (!entries || entries->size() != manifestKeys.size())
+        return std::nullopt;
+    TimetableCopy copy;
+    copy.id = folder.filename().string();
+    copy.folder = folder;
+    copy.createdMs = intake::idTimeMs(copy.id).value_or(0);
+    const std::string& document = entries->at("document");
+    copy.document = fs::path(std::u8string(document.begin(), document.end()));
+    copy.sha256 = entries->at("sha256");
+    try {
+        copy.size = std::stoull(entries->at("size"));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return copy;
+}
+
+std::string manifestText(const TimetableCopy& copy)
+{
+    return text::checkedText({{"time", intake::isoUtcTime(copy.createdMs)},
+                              {"document", pathText(copy.document)},
+                              {"size", std::to_string(copy.size)},
+                              {"sha256", copy.sha256}});
+}
+
+std::string notReplaced(const fs::path& document, const fs::path& store, const std::exception& failure)
+{
+    return "No se ha cambiado el documento de horario " + pathText(document)
+        + ", porque no se pudo guardar una copia suya en " + pathText(store) + ": " + platform::errorMessage(failure);
+}
+
+struct SourceStamp {
+    std::uintmax_t size = 0;
+    fs::file_time_type written;
+    bool operator==(const SourceStamp&) const = default;
+};
+
+SourceStamp stampOf(const fs::path& file)
+{
+    std::error_code error;
+    return {fs::file_size(file, error), fs::last_write_time(file, error)};
+}
+
+} // namespace
+
+struct PendingTimetableCopy::State {
+    fs::path store;
+    TimetableCopy copy;
+    SourceStamp copied;
+    bool completed = false;
+    bool kept = false;
+
+    // The document's bytes into the copy, hashed as they pass. Its flush is left for complete(),
+    // so that the disk writes it while the new document is being made.
+    void copyBytes(platform::Flush flush)
+    {
+        copied = stampOf(copy.document);
+        platform::AtomicFileWriter writer(copy.file());
+        hash::Sha256 digest;
+        copy.size = platform::readFilePieces(copy.document, [&](std::string_view piece) {
+            digest.update(piece);
+            writer.write(piece);
+        });
+        copy.sha256 = digest.finishHex();
+        writer.commit(flush);
+    }
+};
+
+PendingTimetableCopy::PendingTimetableCopy(const fs::path& store, const fs::path& document)
+    : state_(std::make_unique<State>())
+{
+    state_->store = store;
+    try {
+        auto [id, created] = newCopyFolder(store);
+        state_->copy.id = std::move(id);
+        state_->copy.createdMs = created;
+        state_->copy.folder = store / state_->copy.id;
+        state_->copy.document = absolutePath(document);
+        state_->copyBytes(platform::Flush::Later);
+    } catch (const std::exception& failure) {
+        if (!state_->copy.folder.empty())
+            platform::discardFolder(state_->copy.folder);
+        throw Error(notReplaced(document, store, failure));
+    }
+}
+
+PendingTimetableCopy::~PendingTimetableCopy()
+{
+    if (state_ && !state_->kept)
+        discard();
+}
+
+const TimetableCopy& PendingTimetableCopy::complete()
+{
+    State& s = *state_;
+    try {
+        // Another program may have saved the document while the new one was being made.
+        if (stampOf(s.copy.document) != s.copied)
+            s.copyBytes(platform::Flush::Now);
+        platform::syncFileData(s.copy.file());
+        platform::syncFolder(s.copy.folder);
+        platform::atomicWriteFile(s.copy.folder / timetableManifestName, manifestText(s.copy));
+        platform::syncFolder(s.store);
+    } catch (const std::exception& failure) {
+        discard();
+        throw Error(notReplaced(s.copy.document, s.store, failure));
+    }
+    s.completed = true;
+    s.kept = true;
+    return s.copy;
+}
+
+void PendingTimetableCopy::discard() noexcept
+{
+    // The manifest first: should the rest not all go, what stays is never listed or restored.
+    std::error_code ignored;
+    fs::remove(state_->copy.folder / timetableManifestName, ignored);
+    platform::discardFolder(state_->copy.folder);
+    state_->kept = false;
+}
+
+std::vector<TimetableCopy> listTimetableCopies(const fs::path& store)
+{
+    std::vector<TimetableCopy> copies;
+    for (const fs::path& folder : copyFolders(store))
+        if (std::optional<TimetableCopy> copy = readCopy(folder))
+            copies.push_back(std::move(*copy));
+    std::sort(copies.begin(), copies.end(), [](const TimetableCopy& a, const TimetableCopy& b) { return a.id > b.id; });
+    return copies;
+}
+
+std::vector<TimetableCopy> listTimetableCopies(const fs::path& store, const fs::path& document)
+{
+    const fs::path wanted = absolutePath(document);
+    std::vector<TimetableCopy> copies = listTimetableCopies(store);
+    std::erase_if(copies, [&](const TimetableCopy& copy) { return absolutePath(copy.document) != wanted; });
+    return copies;
+}
+
+void pruneTimetableCopies(const fs::path& store, const fs::path& document, std::string_view spared) noexcept
+{
+    try {
+        const std::vector<TimetableCopy> copies = listTimetableCopies(store, document);
+        for (std::size_t i = keptTimetableCopies; i < copies.size(); ++i)
+            if (copies[i].id != spared)
+                platform::discardFolder(copies[i].folder);
+    } catch (...) {
+        // The copies are a safety net, not a result: one left over is no failure.
+    }
+}
+
+TimetableRestore restoreTimetable(const fs::path& store, const std::string& id)
+{
+    const std::string untouched = " No se ha cambiado nada.";
+    std::error_code error;
+    if (!intake::idTimeMs(id) || id.find_first_of("/\\") != std::string::npos || !fs::is_directory(store / id, error))
+        throw Error("No hay ninguna copia de documento de horario con el identificador «" + id + "» en "
+                    + pathText(store) + "; quelvane-cli timetables las muestra." + untouched);
+    const std::optional<TimetableCopy> copy = readCopy(store / id);
+    if (!copy)
+        throw Error("La copia de documento de horario " + id + " está dañada: su registro "
+                    + pathText(store / id / timetableManifestName) + " falta o no es el que se escribió." + untouched);
+    if (const auto why = damage(*copy))
+        throw Error("La copia de documento de horario " + id + " está dañada: " + *why + "." + untouched);
+    const fs::path target = copy->document;
+    if (!fs::is_directory(target.parent_path(), error))
+        throw Error("No se puede devolver la copia " + id + " a " + pathText(target) + ": la carpeta "
+                    + pathText(target.parent_path()) + " no existe." + untouched);
+
+    TimetableRestore result {*copy, std::nullopt};
+    std::optional<PendingTimetableCopy> current;
+    if (fs::is_regular_file(target, error)) {
+        current.emplace(store, target);
+        const TimetableCopy& kept = current->complete();
+        if (kept.sha256 == copy->sha256)
+            current->discard();
+        else
+            result.previous = kept;
+    }
+    try {
+        platform::AtomicFileWriter writer(target);
+        platform::readFilePieces(copy->file(), [&writer](std::string_view piece) { writer.write(piece); });
+        writer.commit();
+    } catch (const std::exception& failure) {
+        if (current)
+            current->discard();
+        throw Error("No se pudo devolver la copia " + id + " a " + pathText(target) + ": "
+                    + platform::errorMessage(failure) + untouched);
+    }
+    if (result.previous)
+        pruneTimetableCopies(store, target, result.previous->id);
+    return result;
+}
+
+} // namespace quelvane::delivery

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Copies of the timetable documents that delivery replaced, so that a SOLUC the host left wrong,
+// or a delivery over a document edited by hand, costs the school nothing it cannot get back.
+//
+// A copy is a folder of the store named by its id (UTC time and a short random suffix, so that
+// names sort by age), holding the document under its own name and a checked manifest written
+// last: a folder without a manifest that verifies is never listed or restored.
+namespace quelvane::delivery {
+
+// How many copies of each timetable document are kept.
+inline constexpr std::size_t keptTimetableCopies = 10;
+
+inline constexpr std::string_view timetableManifestName = "quelvane-timetable.txt";
+
+struct TimetableCopy {
+    std::string id;
+    std::filesystem::path folder; // in the store
+    std::int64_t createdMs = 0; // milliseconds since 1970-01-01 UTC
+    std::filesystem::path document; // where the document was, absolute
+    std::string sha256;
+    std::uintmax_t size = 0;
+
+    std::filesystem::path file() const { return folder / document.filename(); }
+};
+
+// A copy of the document about to be replaced, made while the new one is being written and
+// kept only once complete() has flushed it and written its manifest. Dropped before that, it is
+// removed, as after a run that failed: the document it copies is still in place.
+class PendingTimetableCopy {
+public:
+    // Copies `document`, which exists, into a new folder of the store (created if missing).
+    // Throws quelvane::Error saying that the document was not replaced.
+    PendingTimetableCopy(const std::filesystem::path& store, const std::filesystem::path& document);
+    ~PendingTimetableCopy();
+    PendingTimetableCopy(const PendingTimetableCopy&) = delete;
+    PendingTimetableCopy& operator=(const PendingTimetableCopy&) = delete;
+
+    // The copy on disk with its manifest, copied again first if the document changed meanwhile.
+    // Throws as the constructor does; the copy is then removed.
+    const TimetableCopy& complete();
+    // Removes the completed copy again: the replacement that it was made for did not happen.
+    void discard() noexcept;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// The complete copies in the store, newest first; all of them, or those of one document.
+std::vector<TimetableCopy> listTimetableCopies(const std::filesystem::path& store);
+std::vector<TimetableCopy> listTimetableCopies(const std::filesystem::path& store,
+                                               const std::filesystem::path& document);
+
+// Keeps the newest keptTimetableCopies of `document` and `spared`; the copies of other documents
+// are left alone, also where those documents are gone. Failures are ignored.
+void pruneTimetableCopies(const std::filesystem::path& store, const std::filesystem::path& document,
+                          std::string_view spared) noexcept;
+
+struct TimetableRestore {
+    TimetableCopy restored;
+    // The document that was in its place, kept as a copy of its own; none when there was none
+    // or it held the same bytes.
+    std::optional<TimetableCopy> previous;
+};
+
+// Puts the copy `id` back where its document was, after keeping the document that is there now.
+// Throws quelvane::Error, with nothing changed, when the copy is missing or damaged or its
+// folder is gone.
+TimetableRestore restoreTimetable(const std::filesystem::path& store, const std::string& id);
+
+} // namespace quelvane::delivery

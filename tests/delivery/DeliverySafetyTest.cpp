@@ -1,0 +1,319 @@
+#include "DeliveryTestSupport.h"
+#include "common/Error.h"
+#include "common/dbase/Table.h"
+#include "common/platform/Files.h"
+#include "delivery/Delivery.h"
+#include "delivery/TimetableCopies.h"
+#include "intake/Intake.h"
+#include "intake/Restore.h"
+#include "tests/host/FillSoluc.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <optional>
+#include <regex>
+
+namespace quelvane::deliverytest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// QUELVANE_BACKUP_DIR at a store of the test's own while the object lives.
+class OwnStore {
+public:
+    OwnStore()
+        : store_(folder_.path() / "copias")
+    {
+        if (const char* old = std::getenv("QUELVANE_BACKUP_DIR"))
+            old_ = old;
+        ::setenv("QUELVANE_BACKUP_DIR", store_.c_str(), 1);
+    }
+    ~OwnStore()
+    {
+        if (old_)
+            ::setenv("QUELVANE_BACKUP_DIR", old_->c_str(), 1);
+        else
+            ::unsetenv("QUELVANE_BACKUP_DIR");
+    }
+    OwnStore(const OwnStore&) = delete;
+    OwnStore& operator=(const OwnStore&) = delete;
+    const fs::path& path() const { return store_; }
+    fs::path timetables() const { return store_ / "timetables"; }
+
+private:
+    TempFolder folder_;
+    fs::path store_;
+    std::optional<std::string> old_;
+};
+
+// A working folder that delivers one lesson, with a timetable document already beside the centre
+// document (one edited by hand, say).
+class DeliveryKeeps : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        writeLookupTables(folder.path(), weekTables());
+        writeSoluc(folder.path(), {lesson("MAT", 1, 1, "1ESOA")});
+        document = writeCentreDocument(folder.path());
+        output = delivery::outputPathFor(document);
+    }
+
+    OwnStore store;
+    TempFolder folder;
+    fs::path document;
+    fs::path output;
+};
+
+// A killed delivery leaves its half-written document beside the centre document; the next
+// delivery of that document removes it, and nothing else: not the leftovers of another
+// document, not files that only look alike, not the file of a delivery still writing.
+TEST_F(DeliveryKeeps, LeftoversOfAKilledDeliveryGoWithTheNextOne)
+{
+    const std::vector<std::string> leftovers
+        = {".ResultadoVortimocentro.xml.k1ll3d00.tmp", ".ResultadoVortimocentro.xml.zz9a8b7c.tmp"};
+    const std::vector<std::string> others
+        = {".ResultadoVortimootro.xml.k1ll3d00.tmp",  ".ResultadoVortimocentro.xml.K1LL3D00.tmp",
+           ".ResultadoVortimocentro.xml.k1ll3d0.tmp", ".ResultadoVortimocentro.xml.k1ll3d00.tmp.bak",
+           "ResultadoVortimocentro.xml.k1ll3d00.tmp", ".centro.xml.k1ll3d00.tmp"};
+    for (const std::string& name : leftovers)
+        writeBytes(folder.path() / name, std::string(4096, 'x'));
+    for (const std::string& name : others)
+        writeBytes(folder.path() / name, "x");
+    // The same kind of file, still being written by another run.
+    platform::AtomicFileWriter stillWriting(output);
+    stillWriting.write("<Centro");
+
+    delivery::runDelivery(document, folder.path(), someMoment);
+
+    for (const std::string& name : leftovers)
+        EXPECT_FALSE(fs::exists(folder.path() / name)) << name;
+    for (const std::string& name : others)
+        EXPECT_TRUE(fs::exists(folder.path() / name)) << name;
+    int held = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder.path()))
+        held += platform::isAsideOf(entry.path(), output) ? 1 : 0;
+    EXPECT_EQ(held, 1) << "the file of the delivery still writing";
+}
+
+// The document that a delivery replaces goes to the store first; the summary names the copy and
+// the command that puts it back, and that command brings back its very bytes, keeping in turn
+// the document it replaces.
+TEST_F(DeliveryKeeps, ThePreviousTimetableAndCanPutItBack)
+{
+    const std::string handEdited = "<?xml version=\"1.0\"?>\n<Centro Codigo=\"38001234\"><horario/></Centro>\n";
+    writeBytes(output, handEdited);
+
+    const delivery::DeliverySummary summary = delivery::runDelivery(document, folder.path(), someMoment);
+    const std::string delivered = readBytes(output);
+    ASSERT_NE(delivered, handEdited);
+    ASSERT_TRUE(summary.previousKept);
+    const delivery::TimetableCopy kept = *summary.previousKept;
+    EXPECT_EQ(kept.file().parent_path().parent_path(), store.timetables());
+    EXPECT_EQ(readBytes(kept.file()), handEdited);
+    EXPECT_EQ(kept.document, fs::weakly_canonical(output));
+    const std::string text = delivery::describe(summary);
+    EXPECT_NE(text.find("se ha guardado en la copia " + kept.id), std::string::npos) << text;
+    EXPECT_NE(text.find("quelvane-cli restore-timetable " + kept.id), std::string::npos) << text;
+    EXPECT_NE(delivery::toJson(summary).find("\"previousTimetable\":{\"id\":\"" + kept.id + "\""), std::string::npos);
+
+    const delivery::TimetableRestore restored = delivery::restoreTimetable(store.timetables(), kept.id);
+    EXPECT_EQ(readBytes(output), handEdited);
+    ASSERT_TRUE(restored.previous);
+    EXPECT_EQ(readBytes(restored.previous->file()), delivered);
+    EXPECT_EQ(delivery::listTimetableCopies(store.timetables(), output).size(), 2u);
+}
+
+TEST_F(DeliveryKeeps, NoCopyWithoutAnEarlierDocumentOrWhenTheRunFails)
+{
+    EXPECT_FALSE(delivery::runDelivery(document, folder.path(), someMoment).previousKept);
+    EXPECT_TRUE(delivery::listTimetableCopies(store.timetables()).empty());
+
+    fs::remove(dbase::tableFile(folder.path(), "DIASHORAST"));
+    EXPECT_THROW(delivery::runDelivery(document, folder.path(), someMoment), Error);
+    EXPECT_TRUE(delivery::listTimetableCopies(store.timetables()).empty());
+    EXPECT_TRUE(!fs::exists(store.timetables()) || fs::is_empty(store.timetables()));
+}
+
+// A copy whose bytes or manifest changed is refused as damaged, naming what is wrong, and the
+// document in place stays as it is.
+TEST_F(DeliveryKeeps, ADamagedCopyIsRefusedAndNothingChanges)
+{
+    writeBytes(output, "<anterior/>");
+    const delivery::TimetableCopy kept = *delivery::runDelivery(document, folder.path(), someMoment).previousKept;
+    const std::string delivered = readBytes(output);
+    const fs::path manifest = kept.folder / delivery::timetableManifestName;
+    const std::string manifestBytes = readBytes(manifest);
+
+    struct Damage {
+        const char* name;
+        std::function<void()> make;
+        const char* said;
+    };
+    const std::vector<Damage> damages = {
+        {"copy changed", [&] { writeBytes(kept.file(), "<anterioR/>"); }, "no es el que se guardó"},
+        {"copy gone", [&] { fs::remove(kept.file()); }, "falta el archivo"},
+        {"manifest edited",
+         [&] { writeBytes(manifest, std::regex_replace(manifestBytes, std::regex("size=11"), "size=12")); },
+         "su registro"},
+        {"manifest cut short", [&] { writeBytes(manifest, manifestBytes.substr(0, manifestBytes.size() - 3)); },
+         "su registro"},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        writeBytes(kept.file(), "<anterior/>");
+        writeBytes(manifest, manifestBytes);
+        damage.make();
+        try {
+            delivery::restoreTimetable(store.timetables(), kept.id);
+            ADD_FAILURE() << "restored a damaged copy";
+        } catch (const Error& error) {
+            const std::string message = error.what();
+            EXPECT_NE(message.find("está dañada"), std::string::npos) << message;
+            EXPECT_NE(message.find(damage.said), std::string::npos) << message;
+            EXPECT_NE(message.find("No se ha cambiado nada."), std::string::npos) << message;
+        }
+        EXPECT_EQ(readBytes(output), delivered);
+    }
+    EXPECT_THROW(delivery::restoreTimetable(store.timetables(), "20990101-000000-000-nada"), Error);
+    EXPECT_THROW(delivery::restoreTimetable(store.timetables(), "../copias"), Error);
+}
+
+// Each document keeps its newest copies; those of other documents are left alone, also where the
+// document's folder is gone (an unplugged drive).
+TEST_F(DeliveryKeeps, CopiesArePrunedPerDocument)
+{
+    TempFolder elsewhere;
+    writeLookupTables(elsewhere.path(), weekTables());
+    writeSoluc(elsewhere.path(), {lesson("MAT", 1, 1, "1ESOA")});
+    const fs::path otherDocument = writeCentreDocument(elsewhere.path(), "otro.xml");
+    writeBytes(delivery::outputPathFor(otherDocument), "<otro/>");
+    delivery::runDelivery(otherDocument, elsewhere.path(), someMoment);
+    fs::remove_all(elsewhere.path());
+
+    writeBytes(output, "<primero/>");
+    for (std::size_t run = 0; run < delivery::keptTimetableCopies + 2; ++run)
+        delivery::runDelivery(document, folder.path(), someMoment + static_cast<std::time_t>(run));
+
+    const std::vector<delivery::TimetableCopy> copies = delivery::listTimetableCopies(store.timetables(), output);
+    EXPECT_EQ(copies.size(), delivery::keptTimetableCopies);
+    EXPECT_NE(readBytes(copies.back().file()), "<primero/>");
+    EXPECT_EQ(delivery::listTimetableCopies(store.timetables()).size(), delivery::keptTimetableCopies + 1);
+}
+
+// Intake notes which centre document the tables came from; delivery refuses a document of
+// another centre, and says so when it is another document of the same one.
+class CentreCheck : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        document = folder.path() / "centro-ejemplo.xml";
+        fs::copy_file(fs::path(QUELVANE_EXAMPLES) / "centro-ejemplo.xml", document);
+        intake::runIntake(document, workdir());
+        testhost::fillSoluc(workdir());
+    }
+
+    fs::path workdir() const { return folder.path(); }
+
+    // The example under another name, with `from` replaced by `to` in its bytes.
+    fs::path variant(const std::string& name, const std::string& from, const std::string& to)
+    {
+        const fs::path file = folder.path() / name;
+        std::string bytes = readBytes(document);
+        bytes.replace(bytes.find(from), from.size(), to);
+        writeBytes(file, bytes);
+        return file;
+    }
+
+    std::vector<std::string> warningsOf(const fs::path& centreDocument)
+    {
+        return delivery::runDelivery(centreDocument, workdir(), someMoment).warnings;
+    }
+
+    OwnStore store;
+    TempFolder folder;
+    fs::path document;
+};
+
+TEST_F(CentreCheck, ADocumentOfAnotherCentreIsRefusedWithNothingWritten)
+{
+    const fs::path other = variant("otro-centro.xml", "Codigo=\"35999999\" Nombre=\"IES Valle de Tejeda\"",
+                                   "Codigo=\"35000001\" Nombre=\"CEIP Otro\"");
+    try {
+        delivery::runDelivery(other, workdir(), someMoment);
+        ADD_FAILURE() << "delivered a document of another centre";
+    } catch (const Error& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find("El documento " + other.string()
+                               + " es del centro 35000001, pero las tablas de trabajo se cargaron del centro "
+                                 "35999999 (desde «"
+                               + fs::weakly_canonical(document).string() + "», el "),
+                  std::string::npos)
+            << message;
+    }
+    EXPECT_FALSE(fs::exists(delivery::outputPathFor(other)));
+}
+
+TEST_F(CentreCheck, TheSameCentreWarnsOnlyWhenTheDocumentIsAnother)
+{
+    EXPECT_TRUE(warningsOf(document).empty());
+
+    // A copy with the same bytes elsewhere is the same document.
+    const fs::path same = variant("copia.xml", "<Centro", "<Centro");
+    EXPECT_TRUE(warningsOf(same).empty());
+
+    const fs::path another = variant("otra-version.xml", "Version=\"1.0\"", "Version=\"1.1\"");
+    std::vector<std::string> warnings = warningsOf(another);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("otro documento del mismo centro"), std::string::npos) << warnings[0];
+    const delivery::DeliverySummary summary = delivery::runDelivery(another, workdir(), someMoment);
+    EXPECT_NE(delivery::describe(summary).find("Aviso: Las tablas de trabajo se cargaron de otro documento"),
+              std::string::npos);
+
+    writeBytes(document, readBytes(another));
+    warnings = warningsOf(document);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("ha cambiado desde que se cargaron"), std::string::npos) << warnings[0];
+}
+
+// A record that cannot be trusted checks nothing but says so; no record (tables made elsewhere,
+// or put back by a restore) checks nothing, as before.
+TEST_F(CentreCheck, ADamagedOrMissingRecordDoesNotBlockDelivery)
+{
+    const fs::path other = variant("otro-centro.xml", "Codigo=\"35999999\"", "Codigo=\"35000001\"");
+    const fs::path records = store.path() / "intake-records";
+    ASSERT_EQ(std::distance(fs::directory_iterator(records), fs::directory_iterator()), 1);
+    const fs::path record = fs::directory_iterator(records)->path();
+    const std::string bytes = readBytes(record);
+
+    std::string flipped = bytes;
+    flipped[bytes.find("codigo=") + 7] ^= 0x01;
+    writeBytes(record, flipped);
+    const std::vector<std::string> warnings = warningsOf(other);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("está dañado"), std::string::npos) << warnings[0];
+
+    fs::remove(record);
+    EXPECT_TRUE(warningsOf(other).empty());
+
+    writeBytes(record, bytes);
+    intake::restoreBackup(store.path(), workdir(), "");
+    EXPECT_FALSE(fs::exists(record));
+}
+
+TEST_F(CentreCheck, IsWrittenOnlyWhenAnIntakeCommits)
+{
+    const fs::path record = fs::directory_iterator(store.path() / "intake-records")->path();
+    const std::string bytes = readBytes(record);
+    const fs::path broken = variant("roto.xml", "</Centro>", "");
+    EXPECT_THROW(intake::runIntake(broken, workdir()), Error);
+    EXPECT_EQ(readBytes(record), bytes);
+
+    const fs::path other = variant("otro-centro.xml", "Codigo=\"35999999\"", "Codigo=\"35000001\"");
+    intake::runIntake(other, workdir());
+    testhost::fillSoluc(workdir());
+    EXPECT_TRUE(warningsOf(other).empty());
+    EXPECT_THROW(delivery::runDelivery(document, workdir(), someMoment), Error);
+}
+
+} // namespace
+} // namespace quelvane::deliverytest
