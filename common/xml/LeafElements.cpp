@@ -87,6 +87,24 @@ char* put(char* out, std::string_view text)
     return out + text.size();
 }
 
+// put() for the short pieces that make most of an element, without a call: two moves of a
+// fixed size that overlap where the piece is shorter than both.
+char* putShort(char* out, std::string_view text)
+{
+    const char* from = text.data();
+    const std::size_t size = text.size();
+    if (size >= 16 && size <= 32) {
+        std::memcpy(out, from, 16);
+        std::memcpy(out + size - 16, from + size - 16, 16);
+    } else if (size >= 8 && size < 16) {
+        std::memcpy(out, from, 8);
+        std::memcpy(out + size - 8, from + size - 8, 8);
+    } else {
+        return put(out, text);
+    }
+    return out + size;
+}
+
 char* putEscaped(char* out, std::string_view value, std::size_t escapedSize)
 {
     if (escapedSize == value.size())
@@ -141,6 +159,53 @@ void LeafElements::add(std::span<const std::string_view> values)
         out = putEscaped(out, values[i], escapedSizes_[i]);
         *out++ = '"';
     }
+    put(out, "/>");
+    ++count_;
+}
+
+LeafElements::Value LeafElements::prepare(std::size_t attribute, std::string_view value) const
+{
+    if (attribute >= attributeNames_.size())
+        throw Error("El elemento " + elementName_ + " no tiene el atributo número " + std::to_string(attribute + 1)
+                    + ".");
+    Value prepared;
+    prepared.attribute_ = attribute;
+    const Measure m = measure(value);
+    if (m.needsCheck) {
+        if (const std::optional<std::string> reason = unwritableReason(value)) {
+            prepared.error_ = "El valor del atributo " + attributeNames_[attribute] + " del elemento " + elementName_
+                + " " + *reason + ".";
+            return prepared;
+        }
+    }
+    const std::string& opening = openings_[attribute];
+    prepared.markup_.resize(opening.size() + m.escapedSize + 1);
+    char* out = put(prepared.markup_.data(), opening);
+    out = putEscaped(out, value, m.escapedSize);
+    *out = '"';
+    return prepared;
+}
+
+void LeafElements::add(std::span<const Value* const> values)
+{
+    if (values.size() != attributeNames_.size())
+        throw Error("El elemento " + elementName_ + " lleva " + std::to_string(attributeNames_.size())
+                    + " atributos y se dieron " + std::to_string(values.size()) + " valores.");
+    std::size_t total = 1 + elementName_.size() + 2;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const Value& value = *values[i];
+        if (value.attribute_ != i)
+            throw Error("El valor del atributo " + attributeNames_[i] + " del elemento " + elementName_
+                        + " no se preparó para ese atributo.");
+        if (!value.error_.empty())
+            throw Error(value.error_);
+        total += value.markup_.size();
+    }
+    char* out = markup_.extend(total);
+    *out++ = '<';
+    out = put(out, elementName_);
+    for (const Value* value : values)
+        out = putShort(out, value->markup_);
     put(out, "/>");
     ++count_;
 }

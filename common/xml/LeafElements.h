@@ -4,6 +4,7 @@
 #include "common/xml/LibxmlBytes.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,6 +22,19 @@ namespace quelvane::xml {
 
 class LeafElements {
 public:
+    // One attribute's value made ready once, for a value that many elements carry: its markup,
+    // or why it cannot be written. Made by prepare(), for the LeafElements that made it.
+    class Value {
+    public:
+        Value() = default;
+
+    private:
+        friend class LeafElements;
+        std::size_t attribute_ = SIZE_MAX; // none: a value not prepared is no value for add()
+        std::string markup_; // ` name="value"`, escaped
+        std::string error_; // the sentence add() throws; empty when the value can be written
+    };
+
     // Throws quelvane::Error when a name is not a valid XML name or an attribute name repeats.
     LeafElements(std::string_view elementName, const std::vector<std::string_view>& attributeNames);
 
@@ -28,6 +42,12 @@ public:
     // in that order. Throws quelvane::Error, adding nothing, when a value cannot be written into
     // XML (the message names the attribute, as Element::setAttribute's does).
     void add(std::span<const std::string_view> values);
+    // The value (UTF-8) of the attribute at `attribute` (its place in the names given at
+    // construction), ready for the add() below. Throws only when there is no such attribute.
+    Value prepare(std::size_t attribute, std::string_view value) const;
+    // One more element, from values prepared for each attribute in order: their markup copied as
+    // it stands. Throws as add() above does, for the first value that cannot be written.
+    void add(std::span<const Value* const> values);
 
     std::size_t size() const { return count_; }
     // Bytes of markup held for the elements added so far.
