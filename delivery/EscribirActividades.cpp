@@ -48,99 +48,170 @@ std::string_view dayLetter(std::int64_t day)
     return day >= 1 && day <= 7 ? letters[static_cast<std::size_t>(day - 1)] : std::string_view {};
 }
 
-// Whether two runs of a few bytes are equal, without a call for the usual field of a few to
-// sixteen bytes: the first and last eight bytes of each, overlapping where shorter.
-inline bool sameBytes(std::string_view a, std::string_view b)
-{
-    const std::size_t size = a.size();
-    if (size != b.size())
-        return false;
-    if (size < 8 || size > 16)
-        return a == b;
-    std::uint64_t a0, a1, b0, b1;
-    std::memcpy(&a0, a.data(), 8);
-    std::memcpy(&b0, b.data(), 8);
-    std::memcpy(&a1, a.data() + size - 8, 8);
-    std::memcpy(&b1, b.data() + size - 8, 8);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-}
-
-inline std::uint64_t hashOf(std::string_view bytes)
-{
-    constexpr std::uint64_t multiplier = 0x9E3779B97F4A7C15ull;
-    std::uint64_t hash = bytes.size() * multiplier;
-    while (bytes.size() >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data(), 8);
-        hash = (hash ^ word) * multiplier;
-        hash ^= hash >> 29;
-        bytes.remove_prefix(8);
+// A value of up to sixteen bytes as two words and its length, which tell it from every other
+// value: SOLUC's fields that name things are ten bytes wide, its day and slot four bytes each.
+// Compared and hashed in a few instructions, where a string would take a call or two.
+struct ShortKey {
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    std::size_t size = SIZE_MAX; // no value's
+    bool operator==(const ShortKey& other) const
+    {
+        return ((head ^ other.head) | (tail ^ other.tail) | (size ^ other.size)) == 0;
     }
-    std::uint64_t rest = 0;
-    if (!bytes.empty())
-        std::memcpy(&rest, bytes.data(), bytes.size());
-    hash = (hash ^ rest) * multiplier;
-    return hash ^ (hash >> 32);
+};
+
+// Up to eight bytes as a word, the rest zero.
+inline std::uint64_t wordOf(std::string_view bytes)
+{
+    std::uint64_t word = 0;
+    switch (bytes.size()) {
+    case 8:
+        std::memcpy(&word, bytes.data(), 8);
+        break;
+    case 4:
+        std::memcpy(&word, bytes.data(), 4);
+        break;
+    default:
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            word |= std::uint64_t {static_cast<unsigned char>(bytes[i])} << (8 * i);
+    }
+    return word;
 }
 
-// What the bytes of one of SOLUC's fields stand for, worked out once per distinct value: the
-// lookup tables do not change while delivery runs, and a large SOLUC carries the same group,
+// The key of a value; false where it is longer than sixteen bytes. From eight bytes on, the
+// first eight and the last eight, overlapping where shorter.
+inline bool shortKey(std::string_view bytes, ShortKey& key)
+{
+    const std::size_t size = bytes.size();
+    if (size > 16)
+        return false;
+    if (size >= 8) {
+        std::memcpy(&key.head, bytes.data(), 8);
+        std::memcpy(&key.tail, bytes.data() + size - 8, 8);
+    } else {
+        key.head = wordOf(bytes);
+        key.tail = 0;
+    }
+    key.size = size;
+    return true;
+}
+
+// The key of two values of up to eight bytes each; false where one is longer.
+inline bool shortKey(std::string_view first, std::string_view second, ShortKey& key)
+{
+    if (first.size() > 8 || second.size() > 8)
+        return false;
+    key.head = wordOf(first);
+    key.tail = wordOf(second);
+    key.size = first.size() * 9 + second.size();
+    return true;
+}
+
+// What the bytes of one of SOLUC's fields (or two) stand for, worked out once per distinct value:
+// the lookup tables do not change while delivery runs, and a large SOLUC carries the same group,
 // subject, teacher, room and slot thousands of times. Keyed by the bytes as the row stores them,
 // which read alike wherever they are equal, so that a field is read as text only when its value
-// is first met. Open addressing over a power of two of slots: a lookup is a hash of a few bytes
-// and one or two comparisons.
+// is first met. Short values are found by open addressing over a power of two of places: a
+// lookup is a multiplication and one or two comparisons.
 template <typename Answer> class Memo {
 public:
     template <typename Find> const Answer& of(std::string_view bytes, Find find)
     {
-        // Rows come in runs of one subject, group and teacher: the last answer is often the one.
-        if (last_ != nullptr && sameBytes(last_->key, bytes))
-            return last_->answer;
-        std::size_t slot = static_cast<std::size_t>(hashOf(bytes)) & mask_;
-        for (; slots_[slot] != nullptr; slot = (slot + 1) & mask_) {
-            if (sameBytes(slots_[slot]->key, bytes)) {
-                last_ = slots_[slot];
-                return last_->answer;
-            }
-        }
-        entries_.push_back(Entry {std::string(bytes), find()});
-        last_ = &entries_.back();
-        slots_[slot] = last_;
-        // At most half full, so that a probe ends soon.
-        if (entries_.size() * 2 > slots_.size())
-            grow();
-        return last_->answer;
+        ShortKey key;
+        if (shortKey(bytes, key))
+            return of(key, find);
+        return ofLong(std::string(bytes), find);
+    }
+
+    template <typename Find> const Answer& of(std::string_view first, std::string_view second, Find find)
+    {
+        ShortKey key;
+        if (shortKey(first, second, key))
+            return of(key, find);
+        std::string bytes(first);
+        bytes += second;
+        return ofLong(std::move(bytes), find);
     }
 
 private:
-    struct Entry {
-        std::string key;
-        Answer answer;
-    };
+    template <typename Find> const Answer& of(const ShortKey& key, Find find)
+    {
+        // Rows come in runs of one subject, group and teacher: the last answer is often the one.
+        if (key == lastKey_)
+            return *last_;
+        std::size_t place = placeOf(key);
+        for (; places_[place].answer != nullptr; place = (place + 1) & mask_) {
+            if (places_[place].key == key)
+                return remember(key, places_[place].answer);
+        }
+        Answer* answer = &answers_.emplace_back(find());
+        places_[place] = Place {key, answer};
+        // At most half full, so that a search ends soon.
+        if (++shortCount_ * 2 > places_.size())
+            grow();
+        return remember(key, answer);
+    }
+
+    template <typename Find> const Answer& ofLong(std::string bytes, Find find)
+    {
+        lastKey_ = ShortKey {};
+        auto found = long_.find(bytes);
+        if (found == long_.end())
+            found = long_.emplace(std::move(bytes), &answers_.emplace_back(find())).first;
+        return *found->second;
+    }
+
+    const Answer& remember(const ShortKey& key, const Answer* answer)
+    {
+        lastKey_ = key;
+        last_ = answer;
+        return *answer;
+    }
+
+    std::size_t placeOf(const ShortKey& key) const
+    {
+        // The top bits of the product: every bit of the key has a say in them.
+        const std::uint64_t mixed
+            = (key.head ^ ((key.tail << 29) | (key.tail >> 35)) ^ key.size) * 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(mixed >> shift_);
+    }
 
     void grow()
     {
-        slots_.assign(slots_.size() * 2, nullptr);
-        mask_ = slots_.size() - 1;
-        for (Entry& entry : entries_) {
-            std::size_t slot = static_cast<std::size_t>(hashOf(entry.key)) & mask_;
-            while (slots_[slot] != nullptr)
-                slot = (slot + 1) & mask_;
-            slots_[slot] = &entry;
+        std::vector<Place> old(places_.size() * 2);
+        old.swap(places_);
+        mask_ = places_.size() - 1;
+        --shift_;
+        for (const Place& entry : old) {
+            if (entry.answer == nullptr)
+                continue;
+            std::size_t place = placeOf(entry.key);
+            while (places_[place].answer != nullptr)
+                place = (place + 1) & mask_;
+            places_[place] = entry;
         }
     }
 
-    static constexpr std::size_t firstSlots = 64;
-    std::deque<Entry> entries_; // where they stay as more come
-    std::vector<Entry*> slots_ = std::vector<Entry*>(firstSlots, nullptr);
-    std::size_t mask_ = firstSlots - 1;
-    Entry* last_ = nullptr;
+    struct Place {
+        ShortKey key;
+        const Answer* answer = nullptr;
+    };
+    static constexpr std::size_t firstPlaces = 64;
+    std::deque<Answer> answers_; // where they stay as more come
+    std::vector<Place> places_ = std::vector<Place>(firstPlaces);
+    std::size_t mask_ = firstPlaces - 1;
+    int shift_ = 64 - 6; // of a hash to a place: 2^6 places first
+    std::size_t shortCount_ = 0;
+    std::unordered_map<std::string, const Answer*> long_;
+    ShortKey lastKey_;
+    const Answer* last_ = nullptr;
 };
 
 using Value = xml::LeafElements::Value;
 
 // The attributes of an actividad, in the order of the element's markup.
-enum Attribute : std::size_t { Tipo, CodigoProfesor, CodigoGrupo, CodigoMateria, CodigoAula, Dia, HoraInicio, HoraFin };
+enum Attribute : std::size_t { Tipo, CodigoProfesor, CodigoGrupo, CodigoMateria, CodigoAula, Dia };
 
 struct SubjectAnswer { // ASIG
     std::size_t text = 0; // the number of its text: a task's ASIG is its TAREA
@@ -160,11 +231,20 @@ struct GroupAnswer { // CODGRUPO
 
 struct SlotAnswer { // DIA and HORA
     bool placed = false;
-    const Value* dia = nullptr;
     bool found = false; // in DIASHORAST
-    Value horaInicio;
-    Value horaFin;
+    Value when; // dia, HoraInicio and HoraFin
 };
+
+// Rows of SOLUC from one position to another, all of them tasks.
+struct Run {
+    std::size_t from = 0;
+    std::size_t to = 0; // past the last
+};
+
+// Where the tasks lie, noted on the way through the lessons so that the walk through the tasks
+// reads no more than their rows. Tasks come in a few blocks; should they be scattered beyond
+// this many runs, the tasks' walk goes through every row instead.
+constexpr std::size_t runsNoted = 4096;
 
 // Markup handed to the document a megabyte or so at a time: written as it comes, and never more
 // of it held.
@@ -183,28 +263,40 @@ public:
         , codGrupo_(tables.soluc.field(field::CODGRUPO))
         , prof_(tables.soluc.field(field::PROF))
         , aula_(tables.soluc.field(field::AULA))
-        , noSubject_(actividades_.prepare(CodigoMateria, {}))
-        , noDay_(actividades_.prepare(Dia, {}))
+        , noSubject_(actividades_.prepare(CodigoMateria, std::string_view()))
     {
         for (std::size_t i = 0; i < ReasonCount; ++i) {
             summary_.passedOver.push_back(
                 PassedOver {std::string(reasonNames[i].id), std::string(reasonNames[i].text), 0, {}});
         }
-        for (std::size_t day = 1; day <= days_.size(); ++day)
-            days_[day - 1] = actividades_.prepare(Dia, dayLetter(static_cast<std::int64_t>(day)));
     }
 
-    void writePass(Pass pass)
+    // Every row is a lesson or a task: the lessons are written now, the tasks noted for later.
+    void writeLessons()
     {
         dbase::SequentialTable& soluc = tables_.soluc;
+        bool afterTask = false;
         for (soluc.first(); !soluc.eof(); soluc.next()) {
             const std::string_view row = soluc.row();
             const SubjectAnswer& subject = subjects_.of(asig_.in(row), [this] { return subjectOfRow(); });
             const TypeAnswer& type = types_.of(tarea_.in(row), [this] { return typeOfRow(); });
-            // Each row belongs to exactly one pass, so each is counted once.
-            if ((subject.text == type.text) == (pass == Pass::Tasks))
-                writeRow(pass, row, subject, type);
+            const bool task = subject.text == type.text;
+            if (task)
+                noteTask(afterTask);
+            else
+                writeRow(Pass::Lessons, row, subject, type);
+            afterTask = task;
         }
+    }
+
+    void writeTasks()
+    {
+        if (tasksScattered_) {
+            writeTasks(Run {0, SIZE_MAX});
+            return;
+        }
+        for (const Run& run : taskRuns_)
+            writeTasks(run);
     }
 
     // What is left of the elements goes to the document once both passes are through.
@@ -215,9 +307,33 @@ public:
     }
 
 private:
+    // The current row is a task; so was the live row before it, or not.
+    void noteTask(bool afterTask)
+    {
+        const std::size_t position = tables_.soluc.position();
+        if (afterTask && !taskRuns_.empty())
+            taskRuns_.back().to = position + 1;
+        else if (taskRuns_.size() < runsNoted)
+            taskRuns_.push_back(Run {position, position + 1});
+        else
+            tasksScattered_ = true;
+    }
+
+    void writeTasks(const Run& run)
+    {
+        dbase::SequentialTable& soluc = tables_.soluc;
+        for (soluc.moveTo(run.from); !soluc.eof() && soluc.position() < run.to; soluc.next()) {
+            const std::string_view row = soluc.row();
+            const SubjectAnswer& subject = subjects_.of(asig_.in(row), [this] { return subjectOfRow(); });
+            const TypeAnswer& type = types_.of(tarea_.in(row), [this] { return typeOfRow(); });
+            if (subject.text == type.text)
+                writeRow(Pass::Tasks, row, subject, type);
+        }
+    }
+
     void writeRow(Pass pass, std::string_view row, const SubjectAnswer& subject, const TypeAnswer& type)
     {
-        const SlotAnswer& slot = slots_.of(slotBytes(row), [this] { return slotOfRow(); });
+        const SlotAnswer& slot = slots_.of(dia_.in(row), hora_.in(row), [this] { return slotOfRow(); });
         if (!slot.placed) {
             passOver(NotPlaced);
             return;
@@ -239,9 +355,9 @@ private:
         }
 
         // A task's ASIG is its activity type, not a subject: Pincel-eKade gets no subject code.
-        const std::array<const Value*, 8> values
-            = {&type.tipo, &teacher, &group.codigoGrupo, pass == Pass::Lessons ? &subject.codigoMateria : &noSubject_,
-               &room,      slot.dia, &slot.horaInicio,   &slot.horaFin};
+        const std::array<const Value*, 6> values
+            = {&type.tipo, &teacher,  &group.codigoGrupo, pass == Pass::Lessons ? &subject.codigoMateria : &noSubject_,
+               &room,      &slot.when};
         try {
             actividades_.add(values);
         } catch (const Error& error) {
@@ -310,33 +426,17 @@ private:
         SlotAnswer answer;
         const std::int64_t day = soluc.integer(dia_);
         answer.placed = day != 0 && soluc.number(hora_) != 0;
-        answer.dia = day >= 1 && day <= static_cast<std::int64_t>(days_.size())
-            ? &days_[static_cast<std::size_t>(day - 1)]
-            : &noDay_;
         // The form of DIHO: day and slot number, each as its plain decimal text (1 and 12 give 112).
         std::string key(text::trimControls(soluc.text(dia_)));
         key += text::trimControls(soluc.text(hora_));
         answer.found = tables_.tramos.locate(field::DIHO, key);
         if (answer.found) {
-            answer.horaInicio = actividades_.prepare(HoraInicio, text::toUtf8(tables_.tramos.text(field::HORADESDE)));
-            answer.horaFin = actividades_.prepare(HoraFin, text::toUtf8(tables_.tramos.text(field::HORAHASTA)));
+            const std::string horaInicio = text::toUtf8(tables_.tramos.text(field::HORADESDE));
+            const std::string horaFin = text::toUtf8(tables_.tramos.text(field::HORAHASTA));
+            const std::array<std::string_view, 3> when = {dayLetter(day), horaInicio, horaFin};
+            answer.when = actividades_.prepare(Dia, when);
         }
         return answer;
-    }
-
-    // DIA's bytes, then HORA's.
-    std::string_view slotBytes(std::string_view row)
-    {
-        const std::string_view dia = dia_.in(row);
-        const std::string_view hora = hora_.in(row);
-        if (dia.size() + hora.size() > slotBytes_.size()) {
-            slotBytesLong_.assign(dia);
-            slotBytesLong_ += hora;
-            return slotBytesLong_;
-        }
-        std::memcpy(slotBytes_.data(), dia.data(), dia.size());
-        std::memcpy(slotBytes_.data() + dia.size(), hora.data(), hora.size());
-        return std::string_view(slotBytes_.data(), dia.size() + hora.size());
     }
 
     // Equal texts of ASIG and TAREA get the same number, so that a row is told a task or a lesson
@@ -383,8 +483,8 @@ private:
         "actividad",
         {"tipo", "codigoProfesor", "codigoGrupo", "codigoMateria", "codigoAula", "dia", "HoraInicio", "HoraFin"}};
     const Value noSubject_;
-    const Value noDay_;
-    std::array<Value, 7> days_;
+    std::vector<Run> taskRuns_;
+    bool tasksScattered_ = false; // beyond runsNoted runs
     DeliverySummary summary_;
     Memo<SubjectAnswer> subjects_;
     Memo<TypeAnswer> types_;
@@ -392,10 +492,6 @@ private:
     Memo<Value> teachers_; // empty when PROFT lacks the teacher
     Memo<Value> rooms_; // empty when AULAT lacks the room
     Memo<SlotAnswer> slots_;
-    // DIA's bytes, then HORA's: two binary integers in a table that Vortimo wrote, wider fields
-    // in others.
-    std::array<char, 16> slotBytes_ {};
-    std::string slotBytesLong_;
     std::unordered_map<std::string, std::size_t> textNumbers_;
 };
 
@@ -404,8 +500,8 @@ private:
 DeliverySummary EscribirActividades(const ActivityTables& tables, const CodeBook& codes, xml::StreamedSave& output)
 {
     ActivityWriter writer(tables, codes, output);
-    writer.writePass(Pass::Lessons);
-    writer.writePass(Pass::Tasks);
+    writer.writeLessons();
+    writer.writeTasks();
     return writer.finish();
 }
 

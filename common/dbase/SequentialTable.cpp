@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 namespace quelvane::dbase {
 
@@ -56,6 +57,7 @@ struct SequentialTable::Impl {
     std::string name;
     std::string label;
     platform::ExclusiveFile handle;
+    bool open = true; // the handle is: asked on every row, so kept at hand
     TableLayout layout;
     std::vector<FieldDef> defs;
     std::vector<Storage> storages;
@@ -167,8 +169,10 @@ SequentialTable::~SequentialTable() = default;
 
 void SequentialTable::close()
 {
-    if (impl_)
+    if (impl_) {
+        impl_->open = false;
         impl_->handle.close();
+    }
 }
 
 const std::string& SequentialTable::name() const
@@ -216,6 +220,17 @@ bool SequentialTable::eof() const
     return impl.current >= impl.rows;
 }
 
+std::size_t SequentialTable::position() const
+{
+    return live().current;
+}
+
+void SequentialTable::moveTo(std::size_t position)
+{
+    Impl& impl = live();
+    impl.moveTo(std::min(position, impl.rows));
+}
+
 std::string SequentialTable::text(Field field) const
 {
     const auto [storage, raw] = live().value(field);
@@ -250,6 +265,8 @@ std::string_view SequentialTable::row() const
 
 const SequentialTable::Impl& SequentialTable::live() const
 {
+    if (impl_ != nullptr && impl_->open) [[likely]]
+        return *impl_;
     if (!impl_)
         throw Error("La tabla no está abierta.");
     impl_->checkOpen();
@@ -258,10 +275,7 @@ const SequentialTable::Impl& SequentialTable::live() const
 
 SequentialTable::Impl& SequentialTable::live()
 {
-    if (!impl_)
-        throw Error("La tabla no está abierta.");
-    impl_->checkOpen();
-    return *impl_;
+    return const_cast<Impl&>(std::as_const(*this).live());
 }
 
 } // namespace quelvane::dbase

@@ -60,6 +60,11 @@ public:
     void first();
     void next();
     bool eof() const;
+    // Where the current row lies among the stored rows, deleted ones counted (the count of them
+    // at the end): for a walk that comes back to some rows later.
+    std::size_t position() const;
+    // Makes current the first live row at `position` or after it; at the end when none is.
+    void moveTo(std::size_t position);
 
     // The current row's fields, read as Table::text, Table::integer and Table::number read them.
     std::string text(Field field) const;

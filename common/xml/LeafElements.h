@@ -22,17 +22,19 @@ namespace quelvane::xml {
 
 class LeafElements {
 public:
-    // One attribute's value made ready once, for a value that many elements carry: its markup,
-    // or why it cannot be written. Made by prepare(), for the LeafElements that made it.
+    // The values of one attribute, or of a few that follow one another, made ready once for
+    // values that many elements carry: their markup, or why they cannot be written. Made by
+    // prepare(), for the LeafElements that made it.
     class Value {
     public:
         Value() = default;
 
     private:
         friend class LeafElements;
-        std::size_t attribute_ = SIZE_MAX; // none: a value not prepared is no value for add()
-        std::string markup_; // ` name="value"`, escaped
-        std::string error_; // the sentence add() throws; empty when the value can be written
+        std::size_t attribute_ = SIZE_MAX; // the first; none for a value not prepared or unwritable
+        std::size_t count_ = 0; // of attributes
+        std::string markup_; // ` name="value"` for each, escaped
+        std::string error_; // the sentence add() throws; empty when the values can be written
     };
 
     // Throws quelvane::Error when a name is not a valid XML name or an attribute name repeats.
@@ -43,10 +45,12 @@ public:
     // XML (the message names the attribute, as Element::setAttribute's does).
     void add(std::span<const std::string_view> values);
     // The value (UTF-8) of the attribute at `attribute` (its place in the names given at
-    // construction), ready for the add() below. Throws only when there is no such attribute.
+    // construction), ready for the add() below; with several values, those of that attribute and
+    // the ones after it. Throws only when there are no such attributes.
     Value prepare(std::size_t attribute, std::string_view value) const;
-    // One more element, from values prepared for each attribute in order: their markup copied as
-    // it stands. Throws as add() above does, for the first value that cannot be written.
+    Value prepare(std::size_t attribute, std::span<const std::string_view> values) const;
+    // One more element, from prepared values that cover its attributes in order: their markup
+    // copied as it stands. Throws as add() above does, for the first value that cannot be written.
     void add(std::span<const Value* const> values);
 
     std::size_t size() const { return count_; }
