@@ -374,7 +374,7 @@ private:
     SubjectAnswer subjectOfRow()
     {
         SubjectAnswer answer;
-        const std::string asig = tables_.soluc.text(asig_);
+        const std::string asig(tables_.soluc.text(asig_, scratch_));
         answer.text = textNumber(asig);
         answer.found = tables_.asignaturas.locate(field::COD, asig);
         if (answer.found) {
@@ -387,7 +387,7 @@ private:
     TypeAnswer typeOfRow()
     {
         TypeAnswer answer;
-        const std::string tarea = tables_.soluc.text(tarea_);
+        const std::string tarea(tables_.soluc.text(tarea_, scratch_));
         answer.text = textNumber(tarea);
         answer.tipo = actividades_.prepare(Tipo, text::toUtf8(tarea));
         return answer;
@@ -397,7 +397,7 @@ private:
     // a group key that intake derived from a longer or repeated code.
     GroupAnswer groupOfRow()
     {
-        const std::string codGrupo = tables_.soluc.text(codGrupo_);
+        const std::string codGrupo(tables_.soluc.text(codGrupo_, scratch_));
         // The record found holds exactly the key looked for.
         return GroupAnswer {tables_.grupos.locate(field::ABREV, codGrupo),
                             actividades_.prepare(CodigoGrupo, text::toUtf8(codes_.groupCode(codGrupo)))};
@@ -405,7 +405,7 @@ private:
 
     Value teacherOfRow()
     {
-        const std::string prof = tables_.soluc.text(prof_);
+        const std::string prof(tables_.soluc.text(prof_, scratch_));
         return actividades_.prepare(
             CodigoProfesor,
             tables_.profesores.locate(field::ABREV, prof) ? text::toUtf8(codes_.teacherCode(prof)) : std::string());
@@ -413,7 +413,7 @@ private:
 
     Value roomOfRow()
     {
-        const std::string aula = tables_.soluc.text(aula_);
+        const std::string aula(tables_.soluc.text(aula_, scratch_));
         return actividades_.prepare(CodigoAula,
                                     tables_.aulas.locate(field::ABREV, aula)
                                         ? text::toUtf8(codes_.roomCode(aula, tables_.aulas.text(field::ABREV_GESTION)))
@@ -450,9 +450,9 @@ private:
     std::string rowKey() const
     {
         const dbase::SequentialTable& soluc = tables_.soluc;
-        std::string key = soluc.text(asig_);
+        std::string key(soluc.text(asig_, scratch_));
         key += "/";
-        key += soluc.text(codGrupo_);
+        key += soluc.text(codGrupo_, scratch_);
         key += "/";
         key += text::trimControls(soluc.text(dia_));
         key += "/";
@@ -493,6 +493,8 @@ private:
     Memo<Value> rooms_; // empty when AULAT lacks the room
     Memo<SlotAnswer> slots_;
     std::unordered_map<std::string, std::size_t> textNumbers_;
+    // Where a field's text is made when it is not stored as text, for the moment it is read.
+    mutable std::string scratch_;
 };
 
 } // namespace
