@@ -69,6 +69,26 @@ std::string tableLabel(const fs::path& dbfFile)
     return tableName(dbfFile) + " (" + dbfFile.string() + ")";
 }
 
+constexpr char blanks[33] = "                                ";
+
+// Up to 32 bytes copied with moves of a fixed size, which overlap where `size` is shorter.
+void putShort(char* out, const char* from, std::size_t size)
+{
+    if (size >= 16) {
+        std::memcpy(out, from, 16);
+        std::memcpy(out + size - 16, from + size - 16, 16);
+    } else if (size >= 8) {
+        std::memcpy(out, from, 8);
+        std::memcpy(out + size - 8, from + size - 8, 8);
+    } else if (size >= 4) {
+        std::memcpy(out, from, 4);
+        std::memcpy(out + size - 4, from + size - 4, 4);
+    } else {
+        for (std::size_t i = 0; i < size; ++i)
+            out[i] = from[i];
+    }
+}
+
 bool validName(std::string_view name, std::size_t longest)
 {
     if (name.empty() || name.size() > longest
@@ -332,6 +352,13 @@ struct Table::Impl {
         switch (field.layout.def.type) {
         case FieldType::Character: {
             const std::size_t size = std::min(cp1252.size(), width);
+            if (width <= sizeof(blanks) - 1) {
+                // The field's width in blanks, then the text over them: moves of a fixed size,
+                // without a call, for the narrow fields that most rows are made of.
+                putShort(bytes, blanks, width);
+                putShort(bytes, cp1252.data(), size);
+                break;
+            }
             std::memcpy(bytes, cp1252.data(), size);
             std::memset(bytes + size, ' ', width - size);
             break;
