@@ -8,8 +8,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <optional>
+#include <cstring>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -48,40 +48,203 @@ std::string_view dayLetter(std::int64_t day)
     return day >= 1 && day <= 7 ? letters[static_cast<std::size_t>(day - 1)] : std::string_view {};
 }
 
-// What the lookup tables answer for one key, worked out once per distinct key: the tables do
-// not change while delivery runs, and a large SOLUC asks for the same group, subject, teacher,
-// room and slot thousands of times. Texts are UTF-8, ready for the document. Looked up by the
-// row's own text, without a copy of it.
-template <typename Answer> class Answers {
-public:
-    template <typename Find> const Answer& of(std::string_view key, Find find)
+// A value of up to sixteen bytes as two words and its length, which tell it from every other
+// value: SOLUC's fields that name things are ten bytes wide, its day and slot four bytes each.
+// Compared and hashed in a few instructions, where a string would take a call or two.
+struct ShortKey {
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    std::size_t size = SIZE_MAX; // no value's
+    bool operator==(const ShortKey& other) const
     {
-        // Rows come in runs of one subject, group and teacher: the last answer is often the one.
-        if (last_ != nullptr && lastKey_ == key)
-            return *last_;
-        auto found = answers_.find(key);
-        if (found == answers_.end())
-            found = answers_.emplace(std::string(key), find()).first;
-        // The map's entries stay where they are as it grows.
-        lastKey_ = found->first;
-        last_ = &found->second;
-        return *last_;
+        return ((head ^ other.head) | (tail ^ other.tail) | (size ^ other.size)) == 0;
+    }
+};
+
+// Up to eight bytes as a word, the rest zero.
+inline std::uint64_t wordOf(std::string_view bytes)
+{
+    std::uint64_t word = 0;
+    switch (bytes.size()) {
+    case 8:
+        std::memcpy(&word, bytes.data(), 8);
+        break;
+    case 4:
+        std::memcpy(&word, bytes.data(), 4);
+        break;
+    default:
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            word |= std::uint64_t {static_cast<unsigned char>(bytes[i])} << (8 * i);
+    }
+    return word;
+}
+
+// The key of a value; false where it is longer than sixteen bytes. From eight bytes on, the
+// first eight and the last eight, overlapping where shorter.
+inline bool shortKey(std::string_view bytes, ShortKey& key)
+{
+    const std::size_t size = bytes.size();
+    if (size > 16)
+        return false;
+    if (size >= 8) {
+        std::memcpy(&key.head, bytes.data(), 8);
+        std::memcpy(&key.tail, bytes.data() + size - 8, 8);
+    } else {
+        key.head = wordOf(bytes);
+        key.tail = 0;
+    }
+    key.size = size;
+    return true;
+}
+
+// The key of two values of up to eight bytes each; false where one is longer.
+inline bool shortKey(std::string_view first, std::string_view second, ShortKey& key)
+{
+    if (first.size() > 8 || second.size() > 8)
+        return false;
+    key.head = wordOf(first);
+    key.tail = wordOf(second);
+    key.size = first.size() * 9 + second.size();
+    return true;
+}
+
+// What the bytes of one of SOLUC's fields (or two) stand for, worked out once per distinct value:
+// the lookup tables do not change while delivery runs, and a large SOLUC carries the same group,
+// subject, teacher, room and slot thousands of times. Keyed by the bytes as the row stores them,
+// which read alike wherever they are equal, so that a field is read as text only when its value
+// is first met. Short values are found by open addressing over a power of two of places: a
+// lookup is a multiplication and one or two comparisons.
+template <typename Answer> class Memo {
+public:
+    template <typename Find> const Answer& of(std::string_view bytes, Find find)
+    {
+        ShortKey key;
+        if (shortKey(bytes, key))
+            return of(key, find);
+        return ofLong(std::string(bytes), find);
+    }
+
+    template <typename Find> const Answer& of(std::string_view first, std::string_view second, Find find)
+    {
+        ShortKey key;
+        if (shortKey(first, second, key))
+            return of(key, find);
+        std::string bytes(first);
+        bytes += second;
+        return ofLong(std::move(bytes), find);
     }
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view> {}(key); }
+    template <typename Find> const Answer& of(const ShortKey& key, Find find)
+    {
+        // Rows come in runs of one subject, group and teacher: the last answer is often the one.
+        if (key == lastKey_)
+            return *last_;
+        std::size_t place = placeOf(key);
+        for (; places_[place].answer != nullptr; place = (place + 1) & mask_) {
+            if (places_[place].key == key)
+                return remember(key, places_[place].answer);
+        }
+        Answer* answer = &answers_.emplace_back(find());
+        places_[place] = Place {key, answer};
+        // At most half full, so that a search ends soon.
+        if (++shortCount_ * 2 > places_.size())
+            grow();
+        return remember(key, answer);
+    }
+
+    template <typename Find> const Answer& ofLong(std::string bytes, Find find)
+    {
+        lastKey_ = ShortKey {};
+        auto found = long_.find(bytes);
+        if (found == long_.end())
+            found = long_.emplace(std::move(bytes), &answers_.emplace_back(find())).first;
+        return *found->second;
+    }
+
+    const Answer& remember(const ShortKey& key, const Answer* answer)
+    {
+        lastKey_ = key;
+        last_ = answer;
+        return *answer;
+    }
+
+    std::size_t placeOf(const ShortKey& key) const
+    {
+        // The top bits of the product: every bit of the key has a say in them.
+        const std::uint64_t mixed
+            = (key.head ^ ((key.tail << 29) | (key.tail >> 35)) ^ key.size) * 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(mixed >> shift_);
+    }
+
+    void grow()
+    {
+        std::vector<Place> old(places_.size() * 2);
+        old.swap(places_);
+        mask_ = places_.size() - 1;
+        --shift_;
+        for (const Place& entry : old) {
+            if (entry.answer == nullptr)
+                continue;
+            std::size_t place = placeOf(entry.key);
+            while (places_[place].answer != nullptr)
+                place = (place + 1) & mask_;
+            places_[place] = entry;
+        }
+    }
+
+    struct Place {
+        ShortKey key;
+        const Answer* answer = nullptr;
     };
-    std::unordered_map<std::string, Answer, Hash, std::equal_to<>> answers_;
-    std::string_view lastKey_;
+    static constexpr std::size_t firstPlaces = 64;
+    std::deque<Answer> answers_; // where they stay as more come
+    std::vector<Place> places_ = std::vector<Place>(firstPlaces);
+    std::size_t mask_ = firstPlaces - 1;
+    int shift_ = 64 - 6; // of a hash to a place: 2^6 places first
+    std::size_t shortCount_ = 0;
+    std::unordered_map<std::string, const Answer*> long_;
+    ShortKey lastKey_;
     const Answer* last_ = nullptr;
 };
 
-struct Slot {
-    std::string horaInicio;
-    std::string horaFin;
+using Value = xml::LeafElements::Value;
+
+// The attributes of an actividad, in the order of the element's markup.
+enum Attribute : std::size_t { Tipo, CodigoProfesor, CodigoGrupo, CodigoMateria, CodigoAula, Dia };
+
+struct SubjectAnswer { // ASIG
+    std::size_t text = 0; // the number of its text: a task's ASIG is its TAREA
+    bool found = false; // in ASIGNOMT
+    Value codigoMateria;
 };
+
+struct TypeAnswer { // TAREA
+    std::size_t text = 0; // the number of its text
+    Value tipo;
+};
+
+struct GroupAnswer { // CODGRUPO
+    bool found = false; // in GRUPOST; a task's group need not be
+    Value codigoGrupo;
+};
+
+struct SlotAnswer { // DIA and HORA
+    bool placed = false;
+    bool found = false; // in DIASHORAST
+    Value when; // dia, HoraInicio and HoraFin
+};
+
+// Rows of SOLUC from one position to another, all of them tasks.
+struct Run {
+    std::size_t from = 0;
+    std::size_t to = 0; // past the last
+};
+
+// Where the tasks lie, noted on the way through the lessons so that the walk through the tasks
+// reads no more than their rows. Tasks come in a few blocks; should they be scattered beyond
+// this many runs, the tasks' walk goes through every row instead.
+constexpr std::size_t runsNoted = 4096;
 
 // Markup handed to the document a megabyte or so at a time: written as it comes, and never more
 // of it held.
@@ -100,6 +263,7 @@ public:
         , codGrupo_(tables.soluc.field(field::CODGRUPO))
         , prof_(tables.soluc.field(field::PROF))
         , aula_(tables.soluc.field(field::AULA))
+        , noSubject_(actividades_.prepare(CodigoMateria, std::string_view()))
     {
         for (std::size_t i = 0; i < ReasonCount; ++i) {
             summary_.passedOver.push_back(
@@ -107,16 +271,32 @@ public:
         }
     }
 
-    void writePass(Pass pass)
+    // Every row is a lesson or a task: the lessons are written now, the tasks noted for later.
+    void writeLessons()
     {
         dbase::SequentialTable& soluc = tables_.soluc;
+        bool afterTask = false;
         for (soluc.first(); !soluc.eof(); soluc.next()) {
-            row_.asig = soluc.text(asig_, row_.asigText);
-            row_.tarea = soluc.text(tarea_, row_.tareaText);
-            // Each row belongs to exactly one pass, so each is counted once.
-            if ((row_.asig == row_.tarea) == (pass == Pass::Tasks))
-                writeRow(pass);
+            const std::string_view row = soluc.row();
+            const SubjectAnswer& subject = subjects_.of(asig_.in(row), [this] { return subjectOfRow(); });
+            const TypeAnswer& type = types_.of(tarea_.in(row), [this] { return typeOfRow(); });
+            const bool task = subject.text == type.text;
+            if (task)
+                noteTask(afterTask);
+            else
+                writeRow(Pass::Lessons, row, subject, type);
+            afterTask = task;
         }
+    }
+
+    void writeTasks()
+    {
+        if (tasksScattered_) {
+            writeTasks(Run {0, SIZE_MAX});
+            return;
+        }
+        for (const Run& run : taskRuns_)
+            writeTasks(run);
     }
 
     // What is left of the elements goes to the document once both passes are through.
@@ -127,76 +307,57 @@ public:
     }
 
 private:
-    void writeRow(Pass pass)
+    // The current row is a task; so was the live row before it, or not.
+    void noteTask(bool afterTask)
+    {
+        const std::size_t position = tables_.soluc.position();
+        if (afterTask && !taskRuns_.empty())
+            taskRuns_.back().to = position + 1;
+        else if (taskRuns_.size() < runsNoted)
+            taskRuns_.push_back(Run {position, position + 1});
+        else
+            tasksScattered_ = true;
+    }
+
+    void writeTasks(const Run& run)
     {
         dbase::SequentialTable& soluc = tables_.soluc;
-        row_.codGrupo = soluc.text(codGrupo_, row_.codGrupoText);
-        const std::int64_t day = soluc.integer(dia_);
-        if (day == 0 || soluc.number(hora_) == 0) {
+        for (soluc.moveTo(run.from); !soluc.eof() && soluc.position() < run.to; soluc.next()) {
+            const std::string_view row = soluc.row();
+            const SubjectAnswer& subject = subjects_.of(asig_.in(row), [this] { return subjectOfRow(); });
+            const TypeAnswer& type = types_.of(tarea_.in(row), [this] { return typeOfRow(); });
+            if (subject.text == type.text)
+                writeRow(Pass::Tasks, row, subject, type);
+        }
+    }
+
+    void writeRow(Pass pass, std::string_view row, const SubjectAnswer& subject, const TypeAnswer& type)
+    {
+        const SlotAnswer& slot = slots_.of(dia_.in(row), hora_.in(row), [this] { return slotOfRow(); });
+        if (!slot.placed) {
             passOver(NotPlaced);
             return;
         }
-
-        // Every value is set anew for each row, so that nothing of an earlier row reaches its element.
-        std::string_view codigoGrupo;
-        if (pass == Pass::Lessons) {
-            const std::optional<std::string>& group = groups_.of(row_.codGrupo, [this] {
-                // The record found holds exactly the key looked for.
-                return tables_.grupos.locate(field::ABREV, row_.codGrupo)
-                    ? std::optional<std::string>(text::toUtf8(codes_.groupCode(std::string(row_.codGrupo))))
-                    : std::nullopt;
-            });
-            if (!group) {
-                passOver(GroupNotFound);
-                return;
-            }
-            codigoGrupo = *group;
-        } else {
-            // A task may belong to no group at all: the host's text goes back as it stands, unless
-            // it is a group key that intake derived from a longer or repeated code.
-            codigoGrupo = taskGroups_.of(row_.codGrupo,
-                                         [this] { return text::toUtf8(codes_.groupCode(std::string(row_.codGrupo))); });
+        const GroupAnswer& group = groups_.of(codGrupo_.in(row), [this] { return groupOfRow(); });
+        if (pass == Pass::Lessons && !group.found) {
+            passOver(GroupNotFound);
+            return;
         }
-
-        const std::optional<std::string>& subject = subjects_.of(row_.asig, [this] {
-            return tables_.asignaturas.locate(field::COD, row_.asig) ? std::optional<std::string>(text::toUtf8(
-                       codes_.subjectCode(std::string(row_.asig), tables_.asignaturas.text(field::ABREV_GESTION))))
-                                                                     : std::nullopt;
-        });
-        if (!subject) {
+        if (!subject.found) {
             passOver(SubjectNotFound);
             return;
         }
-        // A task's ASIG is its activity type, not a subject: Pincel-eKade gets no subject code.
-        const std::string_view codigoMateria = pass == Pass::Lessons ? std::string_view(*subject) : std::string_view();
-
-        const std::string_view prof = soluc.text(prof_, row_.profText);
-        const std::string& codigoProfesor = teachers_.of(prof, [&] {
-            return tables_.profesores.locate(field::ABREV, prof) ? text::toUtf8(codes_.teacherCode(std::string(prof)))
-                                                                 : std::string();
-        });
-        const std::string_view aula = soluc.text(aula_, row_.aulaText);
-        const std::string& codigoAula = rooms_.of(aula, [&] {
-            return tables_.aulas.locate(field::ABREV, aula)
-                ? text::toUtf8(codes_.roomCode(std::string(aula), tables_.aulas.text(field::ABREV_GESTION)))
-                : std::string();
-        });
-
-        const std::string_view key = slotKey();
-        const std::optional<Slot>& slot = slots_.of(key, [&] {
-            return tables_.tramos.locate(field::DIHO, key)
-                ? std::optional<Slot>(Slot {text::toUtf8(tables_.tramos.text(field::HORADESDE)),
-                                            text::toUtf8(tables_.tramos.text(field::HORAHASTA))})
-                : std::nullopt;
-        });
-        if (!slot) {
+        const Value& teacher = teachers_.of(prof_.in(row), [this] { return teacherOfRow(); });
+        const Value& room = rooms_.of(aula_.in(row), [this] { return roomOfRow(); });
+        if (!slot.found) {
             passOver(SlotNotFound);
             return;
         }
 
-        const std::string& tipo = tipos_.of(row_.tarea, [this] { return text::toUtf8(row_.tarea); });
-        const std::array<std::string_view, 8> values = {tipo,       codigoProfesor, codigoGrupo,      codigoMateria,
-                                                        codigoAula, dayLetter(day), slot->horaInicio, slot->horaFin};
+        // A task's ASIG is its activity type, not a subject: Pincel-eKade gets no subject code.
+        const std::array<const Value*, 6> values
+            = {&type.tipo, &teacher,  &group.codigoGrupo, pass == Pass::Lessons ? &subject.codigoMateria : &noSubject_,
+               &room,      &slot.when};
         try {
             actividades_.add(values);
         } catch (const Error& error) {
@@ -208,22 +369,90 @@ private:
             output_.append(actividades_);
     }
 
-    // The form of DIHO: day and slot number, each as its plain decimal text (1 and 12 give 112).
-    std::string_view slotKey()
+    // The answers for the current row's values, each worked out the first time it is met. Texts
+    // go to the document in UTF-8.
+    SubjectAnswer subjectOfRow()
+    {
+        SubjectAnswer answer;
+        const std::string asig(tables_.soluc.text(asig_, scratch_));
+        answer.text = textNumber(asig);
+        answer.found = tables_.asignaturas.locate(field::COD, asig);
+        if (answer.found) {
+            answer.codigoMateria = actividades_.prepare(
+                CodigoMateria, text::toUtf8(codes_.subjectCode(asig, tables_.asignaturas.text(field::ABREV_GESTION))));
+        }
+        return answer;
+    }
+
+    TypeAnswer typeOfRow()
+    {
+        TypeAnswer answer;
+        const std::string tarea(tables_.soluc.text(tarea_, scratch_));
+        answer.text = textNumber(tarea);
+        answer.tipo = actividades_.prepare(Tipo, text::toUtf8(tarea));
+        return answer;
+    }
+
+    // A task may belong to no group at all: the host's text goes back as it stands, unless it is
+    // a group key that intake derived from a longer or repeated code.
+    GroupAnswer groupOfRow()
+    {
+        const std::string codGrupo(tables_.soluc.text(codGrupo_, scratch_));
+        // The record found holds exactly the key looked for.
+        return GroupAnswer {tables_.grupos.locate(field::ABREV, codGrupo),
+                            actividades_.prepare(CodigoGrupo, text::toUtf8(codes_.groupCode(codGrupo)))};
+    }
+
+    Value teacherOfRow()
+    {
+        const std::string prof(tables_.soluc.text(prof_, scratch_));
+        return actividades_.prepare(
+            CodigoProfesor,
+            tables_.profesores.locate(field::ABREV, prof) ? text::toUtf8(codes_.teacherCode(prof)) : std::string());
+    }
+
+    Value roomOfRow()
+    {
+        const std::string aula(tables_.soluc.text(aula_, scratch_));
+        return actividades_.prepare(CodigoAula,
+                                    tables_.aulas.locate(field::ABREV, aula)
+                                        ? text::toUtf8(codes_.roomCode(aula, tables_.aulas.text(field::ABREV_GESTION)))
+                                        : std::string());
+    }
+
+    SlotAnswer slotOfRow()
     {
         const dbase::SequentialTable& soluc = tables_.soluc;
-        row_.slotKey.assign(text::trimControls(soluc.text(dia_, row_.numberText)));
-        row_.slotKey += text::trimControls(soluc.text(hora_, row_.numberText));
-        return row_.slotKey;
+        SlotAnswer answer;
+        const std::int64_t day = soluc.integer(dia_);
+        answer.placed = day != 0 && soluc.number(hora_) != 0;
+        // The form of DIHO: day and slot number, each as its plain decimal text (1 and 12 give 112).
+        std::string key(text::trimControls(soluc.text(dia_)));
+        key += text::trimControls(soluc.text(hora_));
+        answer.found = tables_.tramos.locate(field::DIHO, key);
+        if (answer.found) {
+            const std::string horaInicio = text::toUtf8(tables_.tramos.text(field::HORADESDE));
+            const std::string horaFin = text::toUtf8(tables_.tramos.text(field::HORAHASTA));
+            const std::array<std::string_view, 3> when = {dayLetter(day), horaInicio, horaFin};
+            answer.when = actividades_.prepare(Dia, when);
+        }
+        return answer;
+    }
+
+    // Equal texts of ASIG and TAREA get the same number, so that a row is told a task or a lesson
+    // without comparing them.
+    std::size_t textNumber(const std::string& text)
+    {
+        return textNumbers_.try_emplace(text, textNumbers_.size()).first->second;
     }
 
     // ASIG/CODGRUPO/DIA/HORA, UTF-8: how the summary and the messages name a row.
     std::string rowKey() const
     {
         const dbase::SequentialTable& soluc = tables_.soluc;
-        std::string key(row_.asig);
+        std::string key(soluc.text(asig_, scratch_));
         key += "/";
-        key += row_.codGrupo;
+        key += soluc.text(codGrupo_, scratch_);
         key += "/";
         key += text::trimControls(soluc.text(dia_));
         key += "/";
@@ -253,28 +482,19 @@ private:
     xml::LeafElements actividades_ {
         "actividad",
         {"tipo", "codigoProfesor", "codigoGrupo", "codigoMateria", "codigoAula", "dia", "HoraInicio", "HoraFin"}};
+    const Value noSubject_;
+    std::vector<Run> taskRuns_;
+    bool tasksScattered_ = false; // beyond runsNoted runs
     DeliverySummary summary_;
-    Answers<std::optional<std::string>> groups_; // CODGRUPO -> its code, when GRUPOST has it
-    Answers<std::string> taskGroups_; // CODGRUPO of a task -> what goes back
-    Answers<std::optional<std::string>> subjects_; // ASIG -> its code, when ASIGNOMT has it
-    Answers<std::string> teachers_; // PROF -> its code, empty when PROFT lacks it
-    Answers<std::string> rooms_; // AULA -> its code, empty when AULAT lacks it
-    Answers<std::optional<Slot>> slots_; // DIHO -> the slot's times, when DIASHORAST has it
-    Answers<std::string> tipos_; // TAREA -> itself in UTF-8
-    // The row being worked on, in Windows-1252: views into SOLUC's piece of rows, or into the
-    // texts beside them where a field is not stored as text. The same buffers serve every row.
-    struct Row {
-        std::string_view asig;
-        std::string_view tarea;
-        std::string_view codGrupo;
-        std::string asigText;
-        std::string tareaText;
-        std::string codGrupoText;
-        std::string profText;
-        std::string aulaText;
-        std::string numberText;
-        std::string slotKey;
-    } row_;
+    Memo<SubjectAnswer> subjects_;
+    Memo<TypeAnswer> types_;
+    Memo<GroupAnswer> groups_;
+    Memo<Value> teachers_; // empty when PROFT lacks the teacher
+    Memo<Value> rooms_; // empty when AULAT lacks the room
+    Memo<SlotAnswer> slots_;
+    std::unordered_map<std::string, std::size_t> textNumbers_;
+    // Where a field's text is made when it is not stored as text, for the moment it is read.
+    mutable std::string scratch_;
 };
 
 } // namespace
@@ -282,8 +502,8 @@ private:
 DeliverySummary EscribirActividades(const ActivityTables& tables, const CodeBook& codes, xml::StreamedSave& output)
 {
     ActivityWriter writer(tables, codes, output);
-    writer.writePass(Pass::Lessons);
-    writer.writePass(Pass::Tasks);
+    writer.writeLessons();
+    writer.writeTasks();
     return writer.finish();
 }
 

@@ -147,6 +147,16 @@ void CargarMateriasGrupo(IntakeContext& context)
             for (const std::size_t sharing : *subjects.sharingOf[position])
                 rows += subjectCount(sharing);
         table.reserve(rows);
+        const dbase::Table::Field casig = table.field(field::CASIG);
+        const dbase::Table::Field cgrup = table.field(field::CGRUP);
+        const dbase::Table::Field turnoField = table.field(field::TURNO);
+        const dbase::Table::Field nivelField = table.field(field::NIVEL);
+        const dbase::Table::Field cursoField = table.field(field::CURSO);
+        const dbase::Table::Field grupo = table.field(field::GRUPO);
+        const dbase::Table::Field horas = table.field(field::HORAS);
+        const dbase::Table::Field sesiones = table.field(field::SESIONES);
+        const dbase::Table::Field ctarea = table.field(field::CTAREA);
+        const dbase::Table::Field asigGestion = table.field(field::ASIG_GESTION);
 
         for (std::size_t position = 0; position < groups.size(); ++position) {
             const std::vector<std::size_t>& sharing = *subjects.sharingOf[position];
@@ -174,16 +184,16 @@ void CargarMateriasGrupo(IntakeContext& context)
                     }
                     const WeeklyHours& hours = subjects.hours[subjects.hoursOfSubject[next++]];
                     table.append();
-                    table.setText(field::CASIG, subjectKey(context, subjectCode));
-                    table.setText(field::CGRUP, key);
-                    table.setText(field::TURNO, turno);
-                    table.setText(field::NIVEL, nivel);
-                    table.setText(field::CURSO, curso);
-                    table.setText(field::GRUPO, letra);
-                    table.setDouble(field::HORAS, hours.sessions);
-                    table.setText(field::SESIONES, hours.pattern);
-                    table.setText(field::CTAREA, "CCM");
-                    table.setText(field::ASIG_GESTION, code);
+                    table.setText(casig, subjectKey(context, subjectCode));
+                    table.setText(cgrup, key);
+                    table.setText(turnoField, turno);
+                    table.setText(nivelField, nivel);
+                    table.setText(cursoField, curso);
+                    table.setText(grupo, letra);
+                    table.setDouble(horas, hours.sessions);
+                    table.setText(sesiones, hours.pattern);
+                    table.setText(ctarea, "CCM");
+                    table.setText(asigGestion, code);
                     table.post();
                 });
             }

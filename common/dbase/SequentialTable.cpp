@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 namespace quelvane::dbase {
 
@@ -57,6 +58,7 @@ struct SequentialTable::Impl {
     std::string name;
     std::string label;
     platform::ExclusiveFile handle;
+    bool open = true; // the handle is: asked on every row, so kept at hand
     TableLayout layout;
     std::vector<FieldDef> defs;
     std::vector<Storage> storages;
@@ -68,6 +70,7 @@ struct SequentialTable::Impl {
     std::size_t pieceFirst = 0;
     std::size_t pieceRows = 0;
     std::size_t current = 0; // == rows at the end of the table
+    const char* currentBytes = nullptr; // the current row in the piece; none at the end or after a failed read
 
     void checkOpen() const
     {
@@ -75,10 +78,12 @@ struct SequentialTable::Impl {
             throw Error("La tabla " + label + " está cerrada.");
     }
 
-    void load(std::size_t row)
+    // Once a piece: kept out of the walk, which is a few instructions a row without it.
+    [[gnu::noinline]] void load(std::size_t row)
     {
         const std::size_t count = std::min(rowsPerPiece, rows - row);
         const std::size_t bytes = count * layout.recordLength;
+        currentBytes = nullptr;
         piece.resize(bytes);
         // Marked empty first, so that a failed read leaves no piece that seems whole.
         pieceRows = 0;
@@ -90,32 +95,39 @@ struct SequentialTable::Impl {
         pieceRows = count;
     }
 
-    std::string_view rowBytes(std::size_t row)
+    // The deletion flag of a row, its piece read first where needed.
+    char flagOf(std::size_t row)
     {
         if (row < pieceFirst || row >= pieceFirst + pieceRows)
             load(row);
-        return std::string_view(piece).substr((row - pieceFirst) * layout.recordLength, layout.recordLength);
+        return piece[(row - pieceFirst) * layout.recordLength];
     }
 
-    std::size_t liveFrom(std::size_t row)
+    // The first live row from `row` on becomes the current one.
+    void moveTo(std::size_t row)
     {
-        while (row < rows && rowBytes(row)[0] == deletedFlag)
+        while (row < rows && flagOf(row) == deletedFlag)
             ++row;
-        return row;
+        current = row;
+        currentBytes = row < rows ? piece.data() + (row - pieceFirst) * layout.recordLength : nullptr;
     }
 
     // Reached only through live(), which has seen the table open.
-    std::pair<Storage, std::string_view> value(Field field) const
+    std::string_view currentRow() const
     {
+        if (currentBytes != nullptr)
+            return std::string_view(currentBytes, layout.recordLength);
         if (current >= rows)
             throw Error("La tabla " + label + " está al final: no hay fila actual que leer.");
         // Only after a failed read can the current row be missing from the piece.
         if (current < pieceFirst || current >= pieceFirst + pieceRows)
             throw Error("La tabla " + label + " no se pudo leer: falta su fila actual.");
-        const FieldLayout& at = layout.fields[field.index_];
-        const std::string_view row
-            = std::string_view(piece).substr((current - pieceFirst) * layout.recordLength, layout.recordLength);
-        return {storages[field.index_], row.substr(at.offset, static_cast<std::size_t>(at.def.width))};
+        return std::string_view(piece.data() + (current - pieceFirst) * layout.recordLength, layout.recordLength);
+    }
+
+    std::pair<Storage, std::string_view> value(Field field) const
+    {
+        return {storages[field.index_], field.in(currentRow())};
     }
 
     // The text in Windows-1252, converted in place. Reached only for a table that converts.
@@ -172,7 +184,7 @@ SequentialTable SequentialTable::open(const fs::path& dbfFile)
     impl->rows = impl->layout.recordCount;
     impl->rowsPerPiece = std::max<std::size_t>(1, pieceBytes / impl->layout.recordLength);
     // On the first row, as Table::open leaves a table.
-    impl->current = impl->liveFrom(0);
+    impl->moveTo(0);
     return SequentialTable(std::move(impl));
 }
 
@@ -187,8 +199,10 @@ SequentialTable::~SequentialTable() = default;
 
 void SequentialTable::close()
 {
-    if (impl_)
+    if (impl_) {
+        impl_->open = false;
         impl_->handle.close();
+    }
 }
 
 const std::string& SequentialTable::name() const
@@ -214,21 +228,20 @@ SequentialTable::Field SequentialTable::field(std::string_view name) const
     const Impl& impl = live();
     for (std::size_t i = 0; i < impl.defs.size(); ++i)
         if (sameName(impl.defs[i].name, name))
-            return Field(i);
+            return Field(i, impl.layout.fields[i].offset, static_cast<std::size_t>(impl.layout.fields[i].def.width));
     throw Error("La tabla " + impl.label + " no tiene el campo " + text::toUtf8(name) + ".");
 }
 
 void SequentialTable::first()
 {
-    Impl& impl = live();
-    impl.current = impl.liveFrom(0);
+    live().moveTo(0);
 }
 
 void SequentialTable::next()
 {
     Impl& impl = live();
     if (impl.current < impl.rows)
-        impl.current = impl.liveFrom(impl.current + 1);
+        impl.moveTo(impl.current + 1);
 }
 
 bool SequentialTable::eof() const
@@ -245,6 +258,17 @@ Storage SequentialTable::storage(Field field) const
 int SequentialTable::codePage() const
 {
     return live().encoding.codePage;
+}
+
+std::size_t SequentialTable::position() const
+{
+    return live().current;
+}
+
+void SequentialTable::moveTo(std::size_t position)
+{
+    Impl& impl = live();
+    impl.moveTo(std::min(position, impl.rows));
 }
 
 std::string SequentialTable::text(Field field) const
@@ -285,8 +309,15 @@ double SequentialTable::number(Field field) const
     return numberValue(storage, raw);
 }
 
+std::string_view SequentialTable::row() const
+{
+    return live().currentRow();
+}
+
 const SequentialTable::Impl& SequentialTable::live() const
 {
+    if (impl_ != nullptr && impl_->open) [[likely]]
+        return *impl_;
     if (!impl_)
         throw Error("La tabla no está abierta.");
     impl_->checkOpen();
@@ -295,10 +326,7 @@ const SequentialTable::Impl& SequentialTable::live() const
 
 SequentialTable::Impl& SequentialTable::live()
 {
-    if (!impl_)
-        throw Error("La tabla no está abierta.");
-    impl_->checkOpen();
-    return *impl_;
+    return const_cast<Impl&>(std::as_const(*this).live());
 }
 
 } // namespace quelvane::dbase

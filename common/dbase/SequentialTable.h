@@ -27,13 +27,20 @@ public:
     public:
         Field() = default;
 
+        // The field's bytes within a row that row() gave.
+        std::string_view in(std::string_view row) const { return std::string_view(row.data() + offset_, width_); }
+
     private:
         friend class SequentialTable;
-        explicit Field(std::size_t index)
+        Field(std::size_t index, std::size_t offset, std::size_t width)
             : index_(index)
+            , offset_(offset)
+            , width_(width)
         {
         }
         std::size_t index_ = 0;
+        std::size_t offset_ = 0;
+        std::size_t width_ = 0;
     };
 
     // Throws quelvane::Error when the file is missing or contradicts itself, and
@@ -60,6 +67,11 @@ public:
     void first();
     void next();
     bool eof() const;
+    // Where the current row lies among the stored rows, deleted ones counted (the count of them
+    // at the end): for a walk that comes back to some rows later.
+    std::size_t position() const;
+    // Makes current the first live row at `position` or after it; at the end when none is.
+    void moveTo(std::size_t position);
 
     // The current row's fields, read as Table::text, Table::integer and Table::number read them,
     // text in Windows-1252 whatever the table's code page. Throws when a text holds a letter of a
@@ -70,6 +82,11 @@ public:
     std::string_view text(Field field, std::string& scratch) const;
     std::int64_t integer(Field field) const;
     double number(Field field) const;
+
+    // The current row as the file stores it, each field's bytes found with Field::in: for a
+    // caller that remembers what it made of a value, since equal bytes read alike. Valid until
+    // the table moves.
+    std::string_view row() const;
 
 private:
     struct Impl;

@@ -69,6 +69,26 @@ std::string tableLabel(const fs::path& dbfFile)
     return tableName(dbfFile) + " (" + dbfFile.string() + ")";
 }
 
+constexpr char blanks[33] = "                                ";
+
+// Up to 32 bytes copied with moves of a fixed size, which overlap where `size` is shorter.
+void putShort(char* out, const char* from, std::size_t size)
+{
+    if (size >= 16) {
+        std::memcpy(out, from, 16);
+        std::memcpy(out + size - 16, from + size - 16, 16);
+    } else if (size >= 8) {
+        std::memcpy(out, from, 8);
+        std::memcpy(out + size - 8, from + size - 8, 8);
+    } else if (size >= 4) {
+        std::memcpy(out, from, 4);
+        std::memcpy(out + size - 4, from + size - 4, 4);
+    } else {
+        for (std::size_t i = 0; i < size; ++i)
+            out[i] = from[i];
+    }
+}
+
 bool validName(std::string_view name, std::size_t longest)
 {
     if (name.empty() || name.size() > longest
@@ -302,10 +322,131 @@ struct Table::Impl {
     std::pair<const Field*, char*> target(std::string_view fieldName)
     {
         if (state == State::Browse)
-            throw Error("La tabla " + label + " no está en edición: el campo " + text::toUtf8(fieldName)
-                        + " solo se puede cambiar tras añadir o editar una fila.");
+            notEditing(text::toUtf8(fieldName));
         const Field& field = fields[fieldIndex(fieldName)];
         return {&field, buffer.data() + field.layout.offset};
+    }
+
+    std::pair<const Field*, char*> target(Table::Field handle)
+    {
+        if (handle.index_ >= fields.size())
+            throw Error("La tabla " + label + " no tiene ese campo: se buscó en otra tabla.");
+        const Field& field = fields[handle.index_];
+        if (state == State::Browse)
+            notEditing(field.layout.def.name);
+        return {&field, buffer.data() + field.layout.offset};
+    }
+
+    [[noreturn]] void notEditing(const std::string& fieldName) const
+    {
+        throw Error("La tabla " + label + " no está en edición: el campo " + fieldName
+                    + " solo se puede cambiar tras añadir o editar una fila.");
+    }
+
+    // The setters' work on a field of the row being edited or appended, `bytes` being where it
+    // lies in the row. A value of another kind than the field's goes through the setter of that
+    // kind, as the platform converts it.
+    void putText(const Field& field, char* bytes, std::string_view cp1252)
+    {
+        const auto width = static_cast<std::size_t>(field.layout.def.width);
+        switch (field.layout.def.type) {
+        case FieldType::Character: {
+            const std::size_t size = std::min(cp1252.size(), width);
+            if (width <= sizeof(blanks) - 1) {
+                // The field's width in blanks, then the text over them: moves of a fixed size,
+                // without a call, for the narrow fields that most rows are made of.
+                putShort(bytes, blanks, width);
+                putShort(bytes, cp1252.data(), size);
+                break;
+            }
+            std::memcpy(bytes, cp1252.data(), size);
+            std::memset(bytes + size, ' ', width - size);
+            break;
+        }
+        case FieldType::Logical:
+            if (cp1252.empty())
+                bytes[0] = ' ';
+            else
+                putLogical(field, bytes, cp1252[0] == 'T' || cp1252[0] == 't' || cp1252[0] == 'Y' || cp1252[0] == 'y');
+            break;
+        case FieldType::Integer:
+            if (cp1252.empty())
+                writeBlank(field.storage, bytes, width);
+            else
+                putInteger(field, bytes, text::parseInteger(cp1252));
+            break;
+        case FieldType::Double: {
+            std::string normal;
+            if (cp1252.empty())
+                writeBlank(field.storage, bytes, width);
+            else if (normalisedDecimal(text::trimControls(cp1252), normal)) {
+                double value = 0;
+                std::from_chars(normal.data(), normal.data() + normal.size(), value);
+                putDouble(field, bytes, value);
+            } else
+                putDouble(field, bytes, text::parseDecimalComma(cp1252));
+            break;
+        }
+        default:
+            refuse(field, "texto");
+        }
+    }
+
+    void putLogical(const Field& field, char* bytes, bool value)
+    {
+        switch (field.layout.def.type) {
+        case FieldType::Logical:
+            bytes[0] = value ? 'T' : 'F';
+            break;
+        case FieldType::Character:
+            putText(field, bytes, value ? "T" : "F");
+            break;
+        default:
+            refuse(field, "un valor lógico");
+        }
+    }
+
+    void putInteger(const Field& field, char* bytes, std::int32_t value)
+    {
+        switch (field.layout.def.type) {
+        case FieldType::Integer:
+            // Its bytes would be those of a blank: the type's range stops at -2147483647.
+            if (value == std::numeric_limits<std::int32_t>::min())
+                refuse(field, "el valor -2147483648");
+            encodeSortableInteger(value, bytes);
+            break;
+        case FieldType::Double:
+            encodeSortableDouble(value, bytes);
+            break;
+        case FieldType::Character:
+            putText(field, bytes, text::integerText(value));
+            break;
+        default:
+            refuse(field, "un número entero");
+        }
+    }
+
+    void putDouble(const Field& field, char* bytes, double value)
+    {
+        if (!std::isfinite(value))
+            refuse(field, "un valor que no es un número finito");
+        switch (field.layout.def.type) {
+        case FieldType::Double:
+            encodeSortableDouble(value, bytes);
+            break;
+        case FieldType::Integer: {
+            const double rounded = std::round(value);
+            if (rounded < -2147483647.0 || rounded > 2147483647.0)
+                refuse(field, "el valor " + text::numberText(value) + ", fuera del intervalo de un entero");
+            encodeSortableInteger(static_cast<std::int32_t>(rounded), bytes);
+            break;
+        }
+        case FieldType::Character:
+            putText(field, bytes, text::numberText(value));
+            break;
+        default:
+            refuse(field, "un número");
+        }
     }
 
     [[noreturn]] void refuse(const Field& field, const std::string& what) const
@@ -774,102 +915,63 @@ void Table::edit()
 
 void Table::setText(std::string_view field, std::string_view cp1252)
 {
-    const auto [target, bytes] = live().target(field);
-    const auto width = static_cast<std::size_t>(target->layout.def.width);
-    switch (target->layout.def.type) {
-    case FieldType::Character: {
-        const std::size_t size = std::min(cp1252.size(), width);
-        std::memcpy(bytes, cp1252.data(), size);
-        std::memset(bytes + size, ' ', width - size);
-        break;
-    }
-    case FieldType::Logical:
-        if (cp1252.empty())
-            bytes[0] = ' ';
-        else
-            setLogical(field, cp1252[0] == 'T' || cp1252[0] == 't' || cp1252[0] == 'Y' || cp1252[0] == 'y');
-        break;
-    case FieldType::Integer:
-        if (cp1252.empty())
-            writeBlank(target->storage, bytes, width);
-        else
-            setInteger(field, text::parseInteger(cp1252));
-        break;
-    case FieldType::Double: {
-        std::string normal;
-        if (cp1252.empty())
-            writeBlank(target->storage, bytes, width);
-        else if (normalisedDecimal(text::trimControls(cp1252), normal)) {
-            double value = 0;
-            std::from_chars(normal.data(), normal.data() + normal.size(), value);
-            setDouble(field, value);
-        } else
-            setDouble(field, text::parseDecimalComma(cp1252));
-        break;
-    }
-    default:
-        live().refuse(*target, "texto");
-    }
+    Impl& impl = live();
+    const auto [target, bytes] = impl.target(field);
+    impl.putText(*target, bytes, cp1252);
 }
 
 void Table::setLogical(std::string_view field, bool value)
 {
-    const auto [target, bytes] = live().target(field);
-    switch (target->layout.def.type) {
-    case FieldType::Logical:
-        bytes[0] = value ? 'T' : 'F';
-        break;
-    case FieldType::Character:
-        setText(field, value ? "T" : "F");
-        break;
-    default:
-        live().refuse(*target, "un valor lógico");
-    }
+    Impl& impl = live();
+    const auto [target, bytes] = impl.target(field);
+    impl.putLogical(*target, bytes, value);
 }
 
 void Table::setInteger(std::string_view field, std::int32_t value)
 {
-    const auto [target, bytes] = live().target(field);
-    switch (target->layout.def.type) {
-    case FieldType::Integer:
-        // Its bytes would be those of a blank: the type's range stops at -2147483647.
-        if (value == std::numeric_limits<std::int32_t>::min())
-            live().refuse(*target, "el valor -2147483648");
-        encodeSortableInteger(value, bytes);
-        break;
-    case FieldType::Double:
-        encodeSortableDouble(value, bytes);
-        break;
-    case FieldType::Character:
-        setText(field, text::integerText(value));
-        break;
-    default:
-        live().refuse(*target, "un número entero");
-    }
+    Impl& impl = live();
+    const auto [target, bytes] = impl.target(field);
+    impl.putInteger(*target, bytes, value);
 }
 
 void Table::setDouble(std::string_view field, double value)
 {
-    const auto [target, bytes] = live().target(field);
-    if (!std::isfinite(value))
-        live().refuse(*target, "un valor que no es un número finito");
-    switch (target->layout.def.type) {
-    case FieldType::Double:
-        encodeSortableDouble(value, bytes);
-        break;
-    case FieldType::Integer: {
-        const double rounded = std::round(value);
-        if (rounded < -2147483647.0 || rounded > 2147483647.0)
-            live().refuse(*target, "el valor " + text::numberText(value) + ", fuera del intervalo de un entero");
-        encodeSortableInteger(static_cast<std::int32_t>(rounded), bytes);
-        break;
-    }
-    case FieldType::Character:
-        setText(field, text::numberText(value));
-        break;
-    default:
-        live().refuse(*target, "un número");
-    }
+    Impl& impl = live();
+    const auto [target, bytes] = impl.target(field);
+    impl.putDouble(*target, bytes, value);
+}
+
+Table::Field Table::field(std::string_view name) const
+{
+    return Field(live().fieldIndex(name));
+}
+
+void Table::setText(Field field, std::string_view cp1252)
+{
+    Impl& impl = live();
+    const auto [target, bytes] = impl.target(field);
+    impl.putText(*target, bytes, cp1252);
+}
+
+void Table::setLogical(Field field, bool value)
+{
+    Impl& impl = live();
+    const auto [target, bytes] = impl.target(field);
+    impl.putLogical(*target, bytes, value);
+}
+
+void Table::setInteger(Field field, std::int32_t value)
+{
+    Impl& impl = live();
+    const auto [target, bytes] = impl.target(field);
+    impl.putInteger(*target, bytes, value);
+}
+
+void Table::setDouble(Field field, double value)
+{
+    Impl& impl = live();
+    const auto [target, bytes] = impl.target(field);
+    impl.putDouble(*target, bytes, value);
 }
 
 void Table::post()

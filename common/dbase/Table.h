@@ -3,6 +3,7 @@
 #include "common/dbase/Field.h"
 #include "common/platform/Files.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -29,6 +30,21 @@ std::filesystem::path tableFile(const std::filesystem::path& folder, std::string
 
 class Table {
 public:
+    // A field, found once by name, to be set on every row: what a loader uses for the thousands
+    // of rows it appends. Valid for the table that gave it.
+    class Field {
+    public:
+        Field() = default;
+
+    private:
+        friend class Table;
+        explicit Field(std::size_t index)
+            : index_(index)
+        {
+        }
+        std::size_t index_ = SIZE_MAX;
+    };
+
     // Opens for exclusive use: while it is open no other Table of this or another process can
     // open it. Throws when the file is missing, held by another, or contradicts itself.
     // With Flush::Later, closing stores the changes without waiting for the disk: the caller
@@ -89,6 +105,12 @@ public:
     void setLogical(std::string_view field, bool value);
     void setInteger(std::string_view field, std::int32_t value);
     void setDouble(std::string_view field, double value);
+    // The same, for a field found once: matched as the names above are, and with their errors.
+    Field field(std::string_view name) const;
+    void setText(Field field, std::string_view cp1252);
+    void setLogical(Field field, bool value);
+    void setInteger(Field field, std::int32_t value);
+    void setDouble(Field field, double value);
     void post();
 
     // Makes current the first row, in table order, whose field read as text equals value

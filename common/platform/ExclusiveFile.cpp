@@ -218,11 +218,6 @@ void ExclusiveFile::release() noexcept
         CloseHandle(std::exchange(handle_, nullptr));
 }
 
-bool ExclusiveFile::isOpen() const
-{
-    return handle_ != nullptr;
-}
-
 #else
 
 ExclusiveFile::ExclusiveFile(const fs::path& file, Mode mode)
@@ -409,11 +404,6 @@ void ExclusiveFile::release() noexcept
 {
     if (fd_ >= 0)
         ::close(std::exchange(fd_, -1));
-}
-
-bool ExclusiveFile::isOpen() const
-{
-    return fd_ >= 0;
 }
 
 #endif

@@ -47,7 +47,18 @@ public:
     // Releases the file. Throws when the system reports that closing failed (the file is
     // released all the same); the destructor releases it without a word.
     void close();
-    bool isOpen() const;
+    // Inline: the tables ask it at every field they read or write.
+#ifdef _WIN32
+    bool isOpen() const
+    {
+        return handle_ != nullptr;
+    }
+#else
+    bool isOpen() const
+    {
+        return fd_ >= 0;
+    }
+#endif
 
 private:
     void release() noexcept;

@@ -87,6 +87,27 @@ char* put(char* out, std::string_view text)
     return out + text.size();
 }
 
+// put() for the short pieces that make most of an element, without a call: two moves of a
+// fixed size that overlap where the piece is shorter than both.
+char* putShort(char* out, std::string_view text)
+{
+    const char* from = text.data();
+    const std::size_t size = text.size();
+    if (size > 32 && size <= 64) {
+        std::memcpy(out, from, 32);
+        std::memcpy(out + size - 32, from + size - 32, 32);
+    } else if (size >= 16 && size <= 32) {
+        std::memcpy(out, from, 16);
+        std::memcpy(out + size - 16, from + size - 16, 16);
+    } else if (size >= 8 && size < 16) {
+        std::memcpy(out, from, 8);
+        std::memcpy(out + size - 8, from + size - 8, 8);
+    } else {
+        return put(out, text);
+    }
+    return out + size;
+}
+
 char* putEscaped(char* out, std::string_view value, std::size_t escapedSize)
 {
     if (escapedSize == value.size())
@@ -141,6 +162,67 @@ void LeafElements::add(std::span<const std::string_view> values)
         out = putEscaped(out, values[i], escapedSizes_[i]);
         *out++ = '"';
     }
+    put(out, "/>");
+    ++count_;
+}
+
+LeafElements::Value LeafElements::prepare(std::size_t attribute, std::string_view value) const
+{
+    return prepare(attribute, std::span<const std::string_view>(&value, 1));
+}
+
+LeafElements::Value LeafElements::prepare(std::size_t attribute, std::span<const std::string_view> values) const
+{
+    if (values.empty() || attribute >= attributeNames_.size() || values.size() > attributeNames_.size() - attribute)
+        throw Error("El elemento " + elementName_ + " no tiene " + std::to_string(values.size())
+                    + " atributos a partir del número " + std::to_string(attribute + 1) + ".");
+    Value prepared;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::string_view value = values[i];
+        const Measure m = measure(value);
+        if (m.needsCheck) {
+            if (const std::optional<std::string> reason = unwritableReason(value)) {
+                prepared.error_ = "El valor del atributo " + attributeNames_[attribute + i] + " del elemento "
+                    + elementName_ + " " + *reason + ".";
+                prepared.markup_.clear();
+                return prepared;
+            }
+        }
+        const std::string& opening = openings_[attribute + i];
+        const std::size_t at = prepared.markup_.size();
+        prepared.markup_.resize(at + opening.size() + m.escapedSize + 1);
+        char* out = put(prepared.markup_.data() + at, opening);
+        out = putEscaped(out, value, m.escapedSize);
+        *out = '"';
+    }
+    prepared.attribute_ = attribute;
+    prepared.count_ = values.size();
+    return prepared;
+}
+
+void LeafElements::add(std::span<const Value* const> values)
+{
+    std::size_t total = 1 + elementName_.size() + 2;
+    std::size_t covered = 0;
+    for (const Value* value : values) {
+        // An unwritable value is prepared for no attribute, so that one test sees a value
+        // writable and in its place.
+        if (value->attribute_ != covered) [[unlikely]] {
+            if (!value->error_.empty())
+                throw Error(value->error_);
+            throw Error("Los valores dados no se prepararon para los atributos del elemento " + elementName_ + ".");
+        }
+        covered += value->count_;
+        total += value->markup_.size();
+    }
+    if (covered != attributeNames_.size())
+        throw Error("El elemento " + elementName_ + " lleva " + std::to_string(attributeNames_.size())
+                    + " atributos y se dieron " + std::to_string(covered) + " valores.");
+    char* out = markup_.extend(total);
+    *out++ = '<';
+    out = put(out, elementName_);
+    for (const Value* value : values)
+        out = putShort(out, value->markup_);
     put(out, "/>");
     ++count_;
 }

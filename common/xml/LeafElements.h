@@ -4,6 +4,7 @@
 #include "common/xml/LibxmlBytes.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,6 +22,21 @@ namespace quelvane::xml {
 
 class LeafElements {
 public:
+    // The values of one attribute, or of a few that follow one another, made ready once for
+    // values that many elements carry: their markup, or why they cannot be written. Made by
+    // prepare(), for the LeafElements that made it.
+    class Value {
+    public:
+        Value() = default;
+
+    private:
+        friend class LeafElements;
+        std::size_t attribute_ = SIZE_MAX; // the first; none for a value not prepared or unwritable
+        std::size_t count_ = 0; // of attributes
+        std::string markup_; // ` name="value"` for each, escaped
+        std::string error_; // the sentence add() throws; empty when the values can be written
+    };
+
     // Throws quelvane::Error when a name is not a valid XML name or an attribute name repeats.
     LeafElements(std::string_view elementName, const std::vector<std::string_view>& attributeNames);
 
@@ -28,6 +44,14 @@ public:
     // in that order. Throws quelvane::Error, adding nothing, when a value cannot be written into
     // XML (the message names the attribute, as Element::setAttribute's does).
     void add(std::span<const std::string_view> values);
+    // The value (UTF-8) of the attribute at `attribute` (its place in the names given at
+    // construction), ready for the add() below; with several values, those of that attribute and
+    // the ones after it. Throws only when there are no such attributes.
+    Value prepare(std::size_t attribute, std::string_view value) const;
+    Value prepare(std::size_t attribute, std::span<const std::string_view> values) const;
+    // One more element, from prepared values that cover its attributes in order: their markup
+    // copied as it stands. Throws as add() above does, for the first value that cannot be written.
+    void add(std::span<const Value* const> values);
 
     std::size_t size() const { return count_; }
     // Bytes of markup held for the elements added so far.

@@ -23,17 +23,11 @@ void LibxmlBytes::reserve(std::size_t capacity)
     capacity_ = capacity;
 }
 
-char* LibxmlBytes::extend(std::size_t count)
+void LibxmlBytes::grow(std::size_t count)
 {
-    // One more byte than asked for is always kept, for the terminating NUL of release().
-    if (count >= capacity_ - size_) {
-        if (count >= std::numeric_limits<std::size_t>::max() / 2 - size_)
-            throw Error("No hay memoria suficiente para el documento XML.");
-        reserve(std::max({size_ + count + 1, capacity_ * 2, std::size_t {4096}}));
-    }
-    char* at = data_ + size_;
-    size_ += count;
-    return at;
+    if (count >= std::numeric_limits<std::size_t>::max() / 2 - size_)
+        throw Error("No hay memoria suficiente para el documento XML.");
+    reserve(std::max({size_ + count + 1, capacity_ * 2, std::size_t {4096}}));
 }
 
 void LibxmlBytes::append(std::string_view bytes)

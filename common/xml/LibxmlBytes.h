@@ -16,8 +16,17 @@ public:
     LibxmlBytes(const LibxmlBytes&) = delete;
     LibxmlBytes& operator=(const LibxmlBytes&) = delete;
 
-    // `count` more bytes at the end, uninitialised, for the caller to fill.
-    char* extend(std::size_t count);
+    // `count` more bytes at the end, uninitialised, for the caller to fill. Inline where the
+    // memory is there already: a caller adds a hundred bytes or so at a time, a million times.
+    char* extend(std::size_t count)
+    {
+        // One more byte than asked for is always kept, for the terminating NUL of release().
+        if (count >= capacity_ - size_)
+            grow(count);
+        char* at = data_ + size_;
+        size_ += count;
+        return at;
+    }
     void append(std::string_view bytes);
     void clear();
     // Empty again, keeping the memory for the bytes to come.
@@ -31,6 +40,7 @@ public:
 
 private:
     void reserve(std::size_t capacity);
+    void grow(std::size_t count);
 
     char* data_ = nullptr;
     std::size_t size_ = 0;

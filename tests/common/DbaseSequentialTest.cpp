@@ -57,6 +57,41 @@ std::vector<std::string> readSequentially(SequentialTable& table)
     return values;
 }
 
+// Each live row's values read again by going back to its position, last row first, and each
+// row's stored bytes as row() hands them over; where a deleted row lies, moving to it lands on
+// the next live row.
+void revisitByPosition(SequentialTable& table)
+{
+    std::vector<std::size_t> positions;
+    std::vector<std::vector<std::string>> rows;
+    const auto rowValues = [&table] {
+        std::vector<std::string> values;
+        for (const FieldDef& def : table.fields()) {
+            const SequentialTable::Field field = table.field(def.name);
+            values.push_back(table.text(field));
+            values.push_back(std::string(field.in(table.row())));
+        }
+        return values;
+    };
+    for (table.first(); !table.eof(); table.next()) {
+        positions.push_back(table.position());
+        rows.push_back(rowValues());
+    }
+    const std::size_t end = table.position();
+    for (std::size_t i = positions.size(); i-- > 0;) {
+        table.moveTo(positions[i]);
+        ASSERT_EQ(table.position(), positions[i]);
+        EXPECT_EQ(rowValues(), rows[i]) << positions[i];
+        if (i > 0 && positions[i - 1] + 1 < positions[i]) {
+            table.moveTo(positions[i - 1] + 1);
+            EXPECT_EQ(table.position(), positions[i]);
+        }
+    }
+    table.moveTo(end + 5);
+    EXPECT_TRUE(table.eof());
+    EXPECT_EQ(table.position(), end);
+}
+
 // A table of many pieces, with deleted rows first, last, and on both sides of where pieces meet.
 std::filesystem::path manyPieces(const ScratchFolder& folder)
 {
@@ -103,6 +138,7 @@ TEST(DbaseSequential, ReadsEveryRowAsTableDoesTwiceOver)
         SequentialTable table = SequentialTable::open(file);
         EXPECT_EQ(readSequentially(table), expected);
         EXPECT_EQ(readSequentially(table), expected);
+        revisitByPosition(table);
     }
 }
 

@@ -127,6 +127,46 @@ TEST(DbaseWriter, CreateAndOpenInOneStoresTheSameTable)
     EXPECT_TRUE(matchesDump(readBytes(folder / "KINDS.DBF"), parseHexDump(dataFolder() / "golden/every-kind.hex")));
 }
 
+// A loader finds its fields once and sets them on every row: the same bytes as by name, the
+// same conversions between kinds, and the same refusals.
+TEST(DbaseWriter, FieldsFoundOnceSetWhatTheirNamesSet)
+{
+    ScratchFolder folder;
+    Table table = Table::create(folder / "KINDS.DBF", everyKind());
+    const Table::Field name = table.field("name");
+    const Table::Field active = table.field("ACTIVE");
+    const Table::Field count = table.field("Count");
+    const Table::Field price = table.field("PRICE");
+    EXPECT_THROW(table.setText(name, "Ana"), Error);
+    table.append();
+    table.setText(name, "Ana");
+    table.setLogical(active, true);
+    table.setText(count, "1");
+    table.setInteger(price, 9);
+    table.post();
+    table.append();
+    table.post();
+    table.append();
+    table.setText(name, "Zo\xEB Long");
+    table.setText(active, "F");
+    table.setDouble(count, -1.0);
+    table.setText(price, "-74,5");
+    table.post();
+    table.append();
+    table.setInteger(name, 12345);
+    table.setLogical(active, true);
+    table.setInteger(count, 2147483647);
+    table.setDouble(price, 0.0);
+    EXPECT_THROW(table.setLogical(count, true), Error);
+    EXPECT_THROW(table.setText(count, "uno"), Error);
+    EXPECT_THROW(table.setInteger(count, -2147483647 - 1), Error);
+    EXPECT_THROW(table.setText(Table::Field(), "x"), Error);
+    table.post();
+    EXPECT_THROW(table.field("NADA"), Error);
+    table.close();
+    EXPECT_TRUE(matchesDump(readBytes(folder / "KINDS.DBF"), parseHexDump(dataFolder() / "golden/every-kind.hex")));
+}
+
 // Intake builds its tables without waiting for the disk and flushes them all at the end: the
 // same bytes, with no flush until the caller's.
 TEST(DbaseWriter, FlushLaterWritesTheSameTableAndLeavesTheFlushToTheCaller)

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <gtest/gtest.h>
+#include <span>
 
 using namespace quelvane::xml;
 using namespace quelvane::xml::testing;
@@ -95,6 +96,34 @@ TEST_P(XmlLeafElementsTest, SavesTheBytesOfTheSameElementsMadeAsNodes)
             EXPECT_EQ(loaded[r].attribute(attributeNames[i]), rows[r][i]) << r << " " << attributeNames[i];
 }
 
+// Values prepared once, alone or a few attributes together, give the bytes of the values
+// given each time.
+TEST_P(XmlLeafElementsTest, PreparedValuesSaveTheSameBytes)
+{
+    Document asPrepared = parseText(GetParam().bytes);
+    Element preparedParent = emptyHorario(asPrepared);
+    LeafElements leaves("actividad", attributeNames);
+    for (const auto& row : rows) {
+        const LeafElements::Value tipo = leaves.prepare(0, row[0]);
+        const LeafElements::Value rest = leaves.prepare(1, std::span<const std::string_view>(row).subspan(1));
+        leaves.add(std::array<const LeafElements::Value*, 2> {&tipo, &rest});
+        const LeafElements::Value profesor = leaves.prepare(1, row[1]);
+        const LeafElements::Value dia = leaves.prepare(2, row[2]);
+        const LeafElements::Value hora = leaves.prepare(3, row[3]);
+        leaves.add(std::array<const LeafElements::Value*, 4> {&tipo, &profesor, &dia, &hora});
+    }
+    leaves.appendTo(preparedParent);
+
+    // Each row twice, made as nodes.
+    Document twiceAsNodes = parseText(GetParam().bytes);
+    Element twiceParent = emptyHorario(twiceAsNodes);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        appendAsNodes(twiceAsNodes, twiceParent, r, r + 1);
+        appendAsNodes(twiceAsNodes, twiceParent, r, r + 1);
+    }
+    EXPECT_EQ(asPrepared.serialize(), twiceAsNodes.serialize());
+}
+
 TEST_P(XmlLeafElementsTest, NothingAddedLeavesTheParentEmpty)
 {
     Document doc = parseText(GetParam().bytes);
@@ -144,6 +173,35 @@ TEST(XmlLeafElementsErrors, RefusesWhatWouldMakeTheDocumentUnreadable)
               "El valor del atributo tipo del elemento actividad no es texto UTF-8 válido.");
     EXPECT_EQ(errorOf([&] { leaves.add(std::array<std::string_view, 1> {"CCM"}); }),
               "El elemento actividad lleva 2 atributos y se dieron 1 valores.");
+
+    // Prepared values: a value that cannot be written says so only when an element would carry
+    // it, with the sentence above; values out of their place are refused.
+    const LeafElements::Value tipo = leaves.prepare(0, "CCM");
+    const LeafElements::Value dia = leaves.prepare(1, "L");
+    const LeafElements::Value badDia = leaves.prepare(1, "L\x01");
+    const LeafElements::Value both = leaves.prepare(0, std::array<std::string_view, 2> {"\xC3", "L"});
+    EXPECT_EQ(errorOf([&] {
+                  leaves.add(std::array<const LeafElements::Value*, 2> {&tipo, &badDia});
+              }),
+              "El valor del atributo dia del elemento actividad contiene el carácter U+0001, "
+              "que un documento XML no admite.");
+    EXPECT_EQ(errorOf([&] { leaves.add(std::array<const LeafElements::Value*, 1> {&both}); }),
+              "El valor del atributo tipo del elemento actividad no es texto UTF-8 válido.");
+    EXPECT_EQ(errorOf([&] {
+                  leaves.add(std::array<const LeafElements::Value*, 2> {&dia, &tipo});
+              }),
+              "Los valores dados no se prepararon para los atributos del elemento actividad.");
+    EXPECT_EQ(errorOf([&] { leaves.add(std::array<const LeafElements::Value*, 1> {&tipo}); }),
+              "El elemento actividad lleva 2 atributos y se dieron 1 valores.");
+    const LeafElements::Value none;
+    EXPECT_EQ(errorOf([&] {
+                  leaves.add(std::array<const LeafElements::Value*, 2> {&tipo, &none});
+              }),
+              "Los valores dados no se prepararon para los atributos del elemento actividad.");
+    EXPECT_EQ(errorOf([&] {
+                  leaves.prepare(1, std::array<std::string_view, 2> {"L", "X"});
+              }),
+              "El elemento actividad no tiene 2 atributos a partir del número 2.");
     EXPECT_EQ(leaves.size(), 1u);
     leaves.appendTo(doc.documentElement());
 

@@ -1,6 +1,7 @@
 #include "DeliveryTestSupport.h"
 #include "delivery/Delivery.h"
 
+#include <array>
 #include <gtest/gtest.h>
 
 namespace quelvane::deliverytest {
@@ -21,6 +22,24 @@ struct ActivityCase {
     int tasks;
     PassedOverCounts passedOver;
 };
+
+// More runs of tasks than delivery notes on its way through the lessons: the tasks still come
+// after every lesson, in SOLUC's order.
+ActivityCase tasksBetweenEveryLesson()
+{
+    ActivityCase c {"TasksBetweenEveryLessonFollowAllLessons", {}, {}, 5000, 5000, {}};
+    std::vector<Actividad> tasks;
+    for (int i = 0; i < 5000; ++i) {
+        const int day = i % 5 + 1;
+        const char* letter = std::array {"L", "M", "X", "J", "V"}[static_cast<std::size_t>(day - 1)];
+        c.rows.push_back(task("GUA", day, 1, "1ESOA", "P2", ""));
+        c.rows.push_back(lesson("MAT", day, 1, "1ESOA"));
+        c.expected.push_back({"CCM", "P1", "1ESOA", "MAT", "AULA-101", letter, "08:00", "08:55"});
+        tasks.push_back({"GUA", "P2", "1ESOA", "", "", letter, "08:00", "08:55"});
+    }
+    c.expected.insert(c.expected.end(), tasks.begin(), tasks.end());
+    return c;
+}
 
 const std::vector<ActivityCase>& activityCases()
 {
@@ -105,6 +124,7 @@ const std::vector<ActivityCase>& activityCases()
          0,
          {}},
         {"EmptySolucLeavesHorarioEmpty", {}, {}, 0, 0, {}},
+        tasksBetweenEveryLesson(),
     };
     return cases;
 }
