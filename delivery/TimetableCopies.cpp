@@ -168,6 +168,26 @@ struct PendingTimetableCopy::State {
     SourceStamp copied;
     bool completed = false;
     bool kept = false;
+    // The copy is a second name of the document's own file until the new document takes the
+    // name: then the store holds the only name of the old file, and no bytes were moved.
+    bool linked = false;
+
+    // Where the file system allows it, a second name costs nothing however large the document;
+    // elsewhere (another drive, a file system without links) the bytes are copied.
+    void keepBytes()
+    {
+        copied = stampOf(copy.document);
+        std::error_code error;
+        fs::create_hard_link(copy.document, copy.file(), error);
+        if (error) {
+            copyBytes(platform::Flush::Later);
+            return;
+        }
+        linked = true;
+        hash::Sha256 digest;
+        copy.size = platform::readFilePieces(copy.file(), [&](std::string_view piece) { digest.update(piece); });
+        copy.sha256 = digest.finishHex();
+    }
 
     // The document's bytes into the copy, hashed as they pass. Its flush is left for complete(),
     // so that the disk writes it while the new document is being made.
@@ -195,7 +215,7 @@ PendingTimetableCopy::PendingTimetableCopy(const fs::path& store, const fs::path
         state_->copy.createdMs = created;
         state_->copy.folder = store / state_->copy.id;
         state_->copy.document = absolutePath(document);
-        state_->copyBytes(platform::Flush::Later);
+        state_->keepBytes();
     } catch (const std::exception& failure) {
         if (!state_->copy.folder.empty())
             platform::discardFolder(state_->copy.folder);
@@ -214,9 +234,15 @@ const TimetableCopy& PendingTimetableCopy::complete()
     State& s = *state_;
     try {
         // Another program may have saved the document while the new one was being made.
-        if (stampOf(s.copy.document) != s.copied)
+        // A document written in place changed a linked copy with it: its bytes are copied afresh.
+        if (stampOf(s.copy.document) != s.copied) {
+            if (s.linked)
+                fs::remove(s.copy.file());
+            s.linked = false;
             s.copyBytes(platform::Flush::Now);
-        platform::syncFileData(s.copy.file());
+        }
+        if (!s.linked)
+            platform::syncFileData(s.copy.file());
         platform::syncFolder(s.copy.folder);
         platform::atomicWriteFile(s.copy.folder / timetableManifestName, manifestText(s.copy));
         platform::syncFolder(s.store);

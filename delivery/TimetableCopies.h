@@ -32,8 +32,10 @@ struct TimetableCopy {
     std::filesystem::path file() const { return folder / document.filename(); }
 };
 
-// A copy of the document about to be replaced, made while the new one is being written and
-// kept only once complete() has flushed it and written its manifest. Dropped before that, it is
+// A copy of the document about to be replaced, made while the new one is being written (a
+// second name of its file where the file system allows, so that the file passes to the store
+// when the new document takes the name) and kept only once complete() has flushed it and
+// written its manifest. Dropped before that, it is
 // removed, as after a run that failed: the document it copies is still in place.
 class PendingTimetableCopy {
 public:

@@ -110,6 +110,9 @@ TEST_F(DeliveryKeeps, ThePreviousTimetableAndCanPutItBack)
     const delivery::TimetableCopy kept = *summary.previousKept;
     EXPECT_EQ(kept.file().parent_path().parent_path(), store.timetables());
     EXPECT_EQ(readBytes(kept.file()), handEdited);
+    // Once the new document has the name, the copy and the document share no file.
+    EXPECT_EQ(fs::hard_link_count(kept.file()), 1u);
+    EXPECT_EQ(fs::hard_link_count(output), 1u);
     EXPECT_EQ(kept.document, fs::weakly_canonical(output));
     const std::string text = delivery::describe(summary);
     EXPECT_NE(text.find("se ha guardado en la copia " + kept.id), std::string::npos) << text;
