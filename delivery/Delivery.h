@@ -24,13 +24,18 @@ struct DeliverySummary {
     int tasks = 0;
     // Always the four reasons, in the order of the checks: not placed, group, subject, slot.
     std::vector<PassedOver> passedOver;
+    // What became of a swap of tables that an earlier intake or restore left half done, finished
+    // or undone before the tables were read; a Spanish sentence, empty when there was none.
+    std::string recovered;
 };
 
 // "ResultadoVortimo" followed by the document's file name, in the document's folder.
 std::filesystem::path outputPathFor(const std::filesystem::path& centreDocument);
 
 // Throws quelvane::MissingInput when the centre document or SOLUC.DBF does not exist, and
-// quelvane::Error for every other failure; the output file is then as it was before.
+// quelvane::Error for every other failure; the output file is then as it was before. The working
+// folder is shared with other deliveries but not with an intake or a restore: one under way stops
+// the delivery at once (platform::FolderBusy).
 DeliverySummary runDelivery(const std::filesystem::path& centreDocument, const std::filesystem::path& workingFolder,
                             std::time_t now);
 

@@ -12,6 +12,7 @@
 #include "delivery/Delivery.h"
 #include "delivery/EscribirActividades.h"
 #include "delivery/PathText.h"
+#include "intake/FolderHold.h"
 
 #include <initializer_list>
 #include <optional>
@@ -137,6 +138,7 @@ DeliverySummary runDelivery(const fs::path& centreDocument, const fs::path& work
     if (const auto detail = missingInput(centreDocument, workingFolder))
         throw MissingInput(std::string(missingInputMessage), *detail);
 
+    const intake::FolderHold hold(workingFolder, intake::FolderHold::Purpose::Read);
     DeliveryTables tables = openTables(workingFolder);
     requireFields(tables);
 
@@ -171,6 +173,7 @@ DeliverySummary runDelivery(const fs::path& centreDocument, const fs::path& work
     tables.close();
 
     summary.outputFile = outputFile;
+    summary.recovered = hold.recovered();
     output.commit();
     return summary;
 }

@@ -27,7 +27,8 @@ std::string keyList(const PassedOver& entry)
 
 std::string describe(const DeliverySummary& summary)
 {
-    std::string text = "Actividades escritas: " + std::to_string(summary.lessons + summary.tasks) + " ("
+    std::string text = summary.recovered.empty() ? std::string() : summary.recovered + "\n";
+    text += "Actividades escritas: " + std::to_string(summary.lessons + summary.tasks) + " ("
         + std::to_string(summary.lessons) + " clases y " + std::to_string(summary.tasks) + " tareas).\n";
     int passedOver = 0;
     for (const PassedOver& entry : summary.passedOver)
@@ -67,7 +68,7 @@ std::string toJson(const DeliverySummary& summary)
         }
         json += "]}";
     }
-    json += "]}";
+    json += "],\"recovered\":" + text::jsonStringOrNull(summary.recovered) + "}";
     return json;
 }
 

@@ -109,35 +109,15 @@ private:
     bool complete_ = false;
 };
 
-// Whether the working file has no name but this one, so that a second name in the backup
-// leaves it to the backup alone once the swap has deleted the working name. A file with other
-// names already (or a symbolic link) may be written through them, and is copied instead.
-bool soleName(const fs::path& file)
-{
-    std::error_code error;
-    const bool plainFile = fs::symlink_status(file, error).type() == fs::file_type::regular;
-    return !error && plainFile && fs::hard_link_count(file, error) == 1 && !error;
-}
-
-// The working file into the backup: by a second name where the store's file system allows, as
-// nothing then needs writing; otherwise as a copy, a new file flushed once. Either way its bytes
-// are on disk when this returns, and the digest is of the bytes the backup holds.
+// The working file into the backup as a file of its own (a copy, or a reflink where the file
+// system offers one), flushed: never a second name of the working file, which the host may go on
+// writing in place through a handle it opened before the swap. The digest is of the bytes the
+// backup holds.
 BackedUpFile keepFile(const fs::path& source, const fs::path& kept, const std::string& name)
 {
-    if (soleName(source) && platform::linkFile(source, kept)) {
-        hash::Sha256 digest;
-        const std::uintmax_t size
-            = platform::readFilePieces(kept, [&digest](std::string_view piece) { digest.update(piece); });
-        // The host may have written the table without flushing it; the backup must not lose that
-        // to a power cut.
-        platform::syncFileData(kept);
-        return {name, digest.finishHex(), size};
-    }
-    const std::string bytes = platform::readFile(source);
-    platform::ExclusiveFile copy(kept, platform::ExclusiveFile::Mode::CreateNew);
-    copy.replaceContent(bytes);
-    copy.close();
-    return {name, hash::sha256Hex(bytes), bytes.size()};
+    hash::Sha256 digest;
+    const std::uintmax_t size = platform::copyFile(source, kept, [&digest](std::string_view piece) { digest.update(piece); });
+    return {name, digest.finishHex(), size};
 }
 
 std::optional<Backup> readBackup(const fs::path& folder)

@@ -4,6 +4,7 @@
 #include "common/hash/Sha256.h"
 #include "common/platform/ApplicationData.h"
 #include "common/platform/Files.h"
+#include "intake/FolderHold.h"
 #include "intake/HiddenFolderText.h"
 #include "intake/IntakeSteps.h"
 #include "intake/TableSwap.h"
@@ -104,7 +105,9 @@ std::vector<std::string> filesToSwap(const Backup& backup)
 RestoreResult restoreBackup(const fs::path& store, const fs::path& workingFolder, std::string_view id)
 {
     requireWorkingFolder(workingFolder);
+    const FolderHold hold(workingFolder, FolderHold::Purpose::Replace);
     RestoreResult result;
+    result.recovered = hold.recovered();
     result.restored = chosenBackup(store, workingFolder, id);
 
     removeAbandonedStaging(workingFolder);
@@ -120,9 +123,13 @@ RestoreResult restoreBackup(const fs::path& store, const fs::path& workingFolder
                      BackupReason {.centreDocument = {}, .centreDocumentSha256 = {}, .restoring = result.restored.id});
 
     try {
-        namingShownFolder(hidden, workingFolder, "", [&] { swapTables(workingFolder, staging.path(), names); });
+        namingShownFolder(hidden, workingFolder, "", [&] {
+            swapTables(workingFolder, staging.path(), names,
+                       SwapOwner {"restore", result.previous.id, result.previous.folder});
+        });
     } catch (...) {
-        discardBackup(result.previous);
+        if (!swapPending(workingFolder))
+            discardBackup(result.previous);
         throw;
     }
     pruneBackups(store, result.restored.id);

@@ -38,7 +38,9 @@ std::string folderBusyMessage(const std::filesystem::path& workingFolder, Folder
 
 class FolderLock {
 public:
-    enum class Mode { Shared, Exclusive };
+    // SharedIfPresent is for a run that must not change the folder at all, not even by making the
+    // lock file: without one, no run of this program has replaced the tables there yet.
+    enum class Mode { Shared, Exclusive, SharedIfPresent };
 
     // Takes the lock at once or throws FolderBusy saying who holds it; never waits. Throws
     // quelvane::Error naming the lock file when it cannot be made or opened. A shared lock in a

@@ -19,6 +19,8 @@ int openLockFile(const fs::path& file, FolderLock::Mode mode)
         errno = EIO;
         return -1;
     }
+    if (mode == FolderLock::Mode::SharedIfPresent)
+        return ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd >= 0 || mode == FolderLock::Mode::Exclusive || (errno != EACCES && errno != EROFS && errno != EPERM))
         return fd;
@@ -43,7 +45,7 @@ FolderLock::FolderLock(const fs::path& workingFolder, Mode mode)
     const fs::path file = workingFolder / folderLockName;
     fd_ = openLockFile(file, mode);
     if (fd_ < 0) {
-        if (mode == Mode::Shared && errno == ENOENT)
+        if (mode != Mode::Exclusive && errno == ENOENT)
             return;
         throw Error("No se pudo abrir el archivo de bloqueo " + file.string() + " de la carpeta de trabajo: "
                     + errnoText(errno) + ".");

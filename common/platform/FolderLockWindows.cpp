@@ -18,6 +18,9 @@ HANDLE openLockFile(const fs::path& file, FolderLock::Mode mode)
         return INVALID_HANDLE_VALUE;
     }
     constexpr DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    if (mode == FolderLock::Mode::SharedIfPresent)
+        return CreateFileW(file.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
     HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, sharing, nullptr, OPEN_ALWAYS,
                                 FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (handle != INVALID_HANDLE_VALUE || mode == FolderLock::Mode::Exclusive
@@ -43,7 +46,7 @@ FolderLock::FolderLock(const fs::path& workingFolder, Mode mode)
     HANDLE handle = openLockFile(file, mode);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
-        if (mode == Mode::Shared && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND))
+        if (mode != Mode::Exclusive && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND))
             return;
         throw Error("No se pudo abrir el archivo de bloqueo " + file.string() + " de la carpeta de trabajo: "
                     + lastSystemErrorText() + ".");
