@@ -69,7 +69,7 @@ std::string backupJson(const intake::Backup& backup)
         + ",\"centreDocumentSha256\":" + text::jsonStringOrNull(backup.centreDocumentSha256)
         + ",\"restoring\":" + text::jsonStringOrNull(backup.restoring) + ",\"files\":" + files
         + ",\"report\":" + (report.empty() ? std::string("null") : jsonString(pathText(report)))
-        + ",\"recovery\":" + recoveryJson(backup) + "}";
+        + ",\"recovery\":" + recoveryJson(backup) + ",\"damaged\":" + (backup.damaged ? "true" : "false") + "}";
 }
 
 } // namespace quelvane::cli

@@ -22,6 +22,10 @@ std::string listed(const std::vector<intake::Backup>& backups, const std::filesy
         + "Copias de seguridad de la carpeta de trabajo " + pathText(folder) + ", la más reciente primero:\n";
     for (const intake::Backup& backup : backups) {
         out += backup.id + "  " + localTimeText(backup) + "\n";
+        if (backup.damaged) {
+            out += "  dañada: su lista de archivos no es la que se escribió; no se puede restaurar\n";
+            continue;
+        }
         if (!backup.restoring.empty())
             out += "  copia anterior a la restauración de la copia " + backup.restoring + "\n";
         else

@@ -125,16 +125,22 @@ std::optional<Backup> readBackup(const fs::path& folder)
     std::error_code error;
     if (!fs::is_regular_file(folder / manifestName, error))
         return std::nullopt;
-    std::optional<Backup> backup;
+    std::string text;
     try {
-        backup = readManifest(platform::readFile(folder / manifestName));
+        text = platform::readFile(folder / manifestName);
     } catch (const Error&) {
         return std::nullopt;
     }
-    if (backup) {
-        backup->id = folder.filename().string();
-        backup->folder = folder;
+    // The manifest is written whole or not at all: one that does not verify was damaged since.
+    std::optional<Backup> backup = readManifest(text);
+    if (!backup) {
+        backup = readDamagedManifest(text);
+        backup->damaged = true;
+        if (backup->createdMs == 0)
+            backup->createdMs = idTimeMs(folder.filename().string()).value_or(0);
     }
+    backup->id = folder.filename().string();
+    backup->folder = folder;
     return backup;
 }
 
@@ -236,8 +242,10 @@ void pruneBackups(const fs::path& store, std::string_view spared)
             known->second.absolute = absolutePath(backup.workingFolder);
             known->second.exists = fs::is_directory(backup.workingFolder, error);
         }
+        if (backup.damaged || !known->second.exists)
+            continue;
         const std::size_t newer = perFolder[known->second.absolute]++;
-        if (backup.id == spared || (newer < keptBackups && (known->second.exists || i < keptBackups)))
+        if (backup.id == spared || newer < keptBackups)
             continue;
         platform::discardFolder(backup.folder);
     }

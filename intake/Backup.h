@@ -33,6 +33,9 @@ struct Backup {
     std::string centreDocumentSha256;
     std::string restoring; // for a backup made before a restore, the id of the backup restored
     std::vector<BackedUpFile> files;
+    // Set when the manifest is there but does not verify: the backup is listed, with what could
+    // be made out of it, and never restored or pruned.
+    bool damaged = false;
 };
 
 struct BackupReason {
@@ -53,13 +56,15 @@ Backup makeBackup(const std::filesystem::path& store, const std::filesystem::pat
 // that it keeps nothing that is not there.
 void discardBackup(const Backup& backup) noexcept;
 
-// The complete backups in the store, newest first; all of them, or those of one working folder.
+// The complete backups in the store, damaged ones included, newest first; all of them, or those
+// of one working folder.
 std::vector<Backup> listBackups(const std::filesystem::path& store);
 std::vector<Backup> listBackups(const std::filesystem::path& store, const std::filesystem::path& workingFolder);
 
-// Keeps the newest keptBackups of each working folder that still exists, and of the others only
-// those among the newest keptBackups of all; removes unfinished backups left for an hour or more.
-// `spared` is never removed. Failures are ignored: the backups are a safety net, not a result.
+// Keeps the newest keptBackups of each working folder that still exists; the backups of a folder
+// that cannot be found (a drive unplugged, a share offline, a folder renamed) are all kept, and
+// so are damaged ones. Removes unfinished backups left for an hour or more. `spared` is never
+// removed. Failures are ignored: the backups are a safety net, not a result.
 void pruneBackups(const std::filesystem::path& store, std::string_view spared);
 
 // Whether two paths name the same working folder.

@@ -137,8 +137,9 @@ void swapTables(const fs::path& workingFolder, const fs::path& stagingFolder, co
             rollBackSwap(workingFolder, stagingFolder, record, rename);
         } catch (const std::exception&) {
             throw Error(platform::errorMessage(failure)
-                        + " No se pudieron devolver las tablas anteriores a su sitio: están en " + aside.path().string()
-                        + ". La próxima carga o restauración en esta carpeta terminará el cambio o las devolverá.");
+                        + " No se pudieron devolver las tablas anteriores a su sitio; la próxima carga o restauración en "
+                          "esta carpeta terminará el cambio o las devolverá. Mientras, están en "
+                        + aside.path().string() + ".");
         }
         throw;
     }

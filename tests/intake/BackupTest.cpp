@@ -400,8 +400,10 @@ TEST_F(Backups, OldestArePrunedFolderByFolder)
     EXPECT_EQ(kept, std::vector<std::string>(made.rbegin(), made.rend() - 1));
     EXPECT_FALSE(fs::exists(store.path() / made.front()));
 
+    // A folder that cannot be found now (a drive unplugged, a share offline) keeps its backups,
+    // however many intakes happen elsewhere.
     EXPECT_TRUE(fs::exists(store.path() / otherBackup));
-    EXPECT_FALSE(fs::exists(store.path() / vanishedBackup));
+    EXPECT_TRUE(fs::exists(store.path() / vanishedBackup));
     EXPECT_TRUE(fs::exists(store.path() / "mis-cosas"));
     EXPECT_FALSE(fs::exists(unfinished));
 }
