@@ -1,6 +1,7 @@
 #include "intake/FolderHold.h"
 
 #include "intake/SwapRecord.h"
+#include "intake/TableSwap.h"
 
 namespace quelvane::intake {
 
@@ -8,9 +9,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Only while no intake or restore holds the folder: whatever a stopped one left is finished,
+// undone or tidied.
 std::string recover(const fs::path& workingFolder)
 {
     const std::optional<SwapRecovery> recovery = recoverSwap(workingFolder);
+    removeAbandonedStaging(workingFolder);
     return recovery ? describe(*recovery) : std::string();
 }
 
@@ -26,7 +30,7 @@ FolderHold::FolderHold(const fs::path& workingFolder, Purpose purpose)
         return;
     case Purpose::Read:
         lock_.emplace(workingFolder, Mode::Shared);
-        if (!swapPending(workingFolder))
+        if (!swapPending(workingFolder) && !abandonedStagingLeft(workingFolder))
             return;
         // Reading half-swapped tables would mix two sets of them: the folder is taken alone for
         // as long as the swap takes to finish, then shared again.

@@ -128,7 +128,6 @@ RestoreResult restoreBackup(const fs::path& store, const fs::path& workingFolder
     result.recovered = hold.recovered();
     result.restored = chosenBackup(store, workingFolder, id);
 
-    removeAbandonedStaging(workingFolder);
     const fs::path hidden = workingFolder / restoreStagingPrefix;
     const ScratchFolder staging = namingShownFolder(hidden, workingFolder, "",
                                                     [&] { return ScratchFolder(workingFolder, restoreStagingPrefix); });

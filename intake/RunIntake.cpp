@@ -125,7 +125,6 @@ IntakeSummary runIntake(const fs::path& centreDocument, const fs::path& workingF
     const std::string documentSha256 = digest.finishHex();
     requireWorkingFolder(workingFolder);
     const FolderHold hold(workingFolder, FolderHold::Purpose::Replace);
-    removeAbandonedStaging(workingFolder);
 
     // Errors in the hidden staging folder name the working folder instead.
     const fs::path hidden = workingFolder / intakeStagingPrefix;

@@ -49,12 +49,15 @@ void checkNotInUse(const std::filesystem::path& workingFolder, const std::vector
 inline constexpr std::string_view intakeStagingPrefix = ".quelvane-intake-";
 inline constexpr std::string_view restoreStagingPrefix = ".quelvane-restore-";
 
-// Removes the staging folders that a run stopped by force left in the working folder. They hold
-// only what can be made again; the caller holds the folder alone, so no run is still building in
-// them, and a swap they belonged to has been finished or undone first (recoverSwap). The folders
+// Removes the staging folders, and records of a swap never completed, that a run stopped by force
+// left in the working folder. They hold only what can be made again; no intake or restore holds
+// the folder meanwhile, so no run is still writing them, and a swap they belonged to has been
+// finished or undone first (recoverSwap). The folders
 // in which a failed swap left the old tables are removed only by that recovery: they may hold the
 // only copy. Failures are ignored: this is tidying, not part of the run.
 void removeAbandonedStaging(const std::filesystem::path& workingFolder);
+// Whether there is anything for removeAbandonedStaging to remove.
+bool abandonedStagingLeft(const std::filesystem::path& workingFolder);
 
 // A hidden folder of our own inside `parent`, removed with all it holds when the object goes.
 class ScratchFolder {
