@@ -1,5 +1,6 @@
 #include "CliSafetySupport.h"
 #include "common/platform/ExclusiveFile.h"
+#include "common/platform/FolderLock.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -109,6 +110,28 @@ TEST_F(BackupCommands, RestoreOfATableHeldOpenChangesNothing)
     EXPECT_EQ(outcome.out, "");
     EXPECT_NE(outcome.err.find("AULAT"), std::string::npos) << outcome.err;
     EXPECT_EQ(snapshot(work.path()), before);
+}
+
+// While another run holds the working folder, every command that works in it stops at once with
+// exit code 1, saying so, and changes nothing.
+TEST_F(BackupCommands, ABusyWorkingFolderStopsEveryCommandWithExitCodeOne)
+{
+    const auto before = snapshot(work.path());
+    const platform::FolderLock intakeUnderWay(work.path(), platform::FolderLock::Mode::Exclusive);
+    const std::string busy = "Otra carga o restauración está en marcha en la carpeta de trabajo «"
+        + work.path().string() + "»; espere a que termine.";
+    for (const std::string& command :
+         {"intake " + document("centro.xml"), std::string("restore"), "deliver " + document("centro.xml"),
+          "check " + document("centro.xml")}) {
+        SCOPED_TRACE(command);
+        const Outcome outcome = run(command);
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_NE(outcome.err.find(busy), std::string::npos) << outcome.err;
+        const Outcome json = run(command + " --json");
+        EXPECT_NE(json.out.find("\"code\":\"folderBusy\""), std::string::npos) << json.out;
+    }
+    EXPECT_EQ(snapshot(work.path()), before);
+    EXPECT_FALSE(fs::exists(store()) && !fs::is_empty(store()));
 }
 
 } // namespace
