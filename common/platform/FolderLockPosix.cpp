@@ -13,6 +13,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Never through a symbolic link left in the folder under the lock file's name: the lock file is
+// made, and so written, only where it belongs.
 int openLockFile(const fs::path& file, FolderLock::Mode mode)
 {
     if (injectedFailure(FileOperation::Open, file)) {
@@ -20,12 +22,12 @@ int openLockFile(const fs::path& file, FolderLock::Mode mode)
         return -1;
     }
     if (mode == FolderLock::Mode::SharedIfPresent)
-        return ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        return ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd >= 0 || mode == FolderLock::Mode::Exclusive || (errno != EACCES && errno != EROFS && errno != EPERM))
         return fd;
     // A folder this user may only read: its lock file, if there is one, can still be locked.
-    return ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    return ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
 }
 
 bool tryLock(int fd, int operation)
