@@ -7,9 +7,9 @@
 #include "intake/SwapRecord.h"
 
 #include <algorithm>
-#include <optional>
 #include <cctype>
 #include <ctime>
+#include <optional>
 
 namespace quelvane::cli {
 

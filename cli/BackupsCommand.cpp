@@ -16,10 +16,10 @@ std::string listed(const std::vector<intake::Backup>& backups, const std::filesy
 {
     const std::string pending = intake::swapPending(folder) ? intake::pendingSwapText(folder) + "\n" : std::string();
     if (backups.empty())
-        return pending + "No hay copias de seguridad de la carpeta de trabajo " + pathText(folder) + " en " + pathText(store)
-            + ".\n";
-    std::string out = pending
-        + "Copias de seguridad de la carpeta de trabajo " + pathText(folder) + ", la más reciente primero:\n";
+        return pending + "No hay copias de seguridad de la carpeta de trabajo " + pathText(folder) + " en "
+            + pathText(store) + ".\n";
+    std::string out
+        = pending + "Copias de seguridad de la carpeta de trabajo " + pathText(folder) + ", la más reciente primero:\n";
     for (const intake::Backup& backup : backups) {
         out += backup.id + "  " + localTimeText(backup) + "\n";
         if (backup.damaged) {

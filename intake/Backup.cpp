@@ -116,7 +116,8 @@ private:
 BackedUpFile keepFile(const fs::path& source, const fs::path& kept, const std::string& name)
 {
     hash::Sha256 digest;
-    const std::uintmax_t size = platform::copyFile(source, kept, [&digest](std::string_view piece) { digest.update(piece); });
+    const std::uintmax_t size
+        = platform::copyFile(source, kept, [&digest](std::string_view piece) { digest.update(piece); });
     return {name, digest.finishHex(), size};
 }
 

@@ -156,8 +156,7 @@ std::string toJson(const CheckReport& report)
         summary.pop_back();
     std::string out = "{\"summary\":" + summary + ",\"workdir\":" + jsonString(pathText(report.workingFolder))
         + ",\"swapPending\":" + (report.swapPending ? "true" : "false")
-        + ",\"lastRecovery\":" + text::jsonStringOrNull(report.lastRecovery)
-        + ",\"differences\":[";
+        + ",\"lastRecovery\":" + text::jsonStringOrNull(report.lastRecovery) + ",\"differences\":[";
     for (std::size_t i = 0; i < report.tables.size(); ++i) {
         const TableDifference& table = report.tables[i];
         out += (i ? "," : "") + std::string("{\"table\":") + jsonString(table.table)

@@ -36,8 +36,8 @@ std::string upperAscii(std::string text)
 
 std::string damagedManifest(const Backup& backup)
 {
-    return "La copia de seguridad " + backup.id + " está dañada: su lista de archivos, " + utf8(backup.folder / manifestName)
-        + ", no es la que se escribió; no se ha restaurado nada.";
+    return "La copia de seguridad " + backup.id + " está dañada: su lista de archivos, "
+        + utf8(backup.folder / manifestName) + ", no es la que se escribió; no se ha restaurado nada.";
 }
 
 Backup chosenBackup(const fs::path& store, const fs::path& workingFolder, std::string_view id)
@@ -51,8 +51,9 @@ Backup chosenBackup(const fs::path& store, const fs::path& workingFolder, std::s
             return backup.damaged || backup.restoring.empty();
         });
         if (intake != backups.end() && intake->damaged)
-            throw Error(damagedManifest(*intake) + " Para restaurar una copia anterior, indique su identificador "
-                                                   "(quelvane-cli backups las lista).");
+            throw Error(damagedManifest(*intake)
+                        + " Para restaurar una copia anterior, indique su identificador "
+                          "(quelvane-cli backups las lista).");
         if (intake == backups.end())
             throw MissingInput("No hay ninguna copia de seguridad anterior a una carga en la carpeta de trabajo "
                                + utf8(workingFolder) + " en " + utf8(store) + ".");

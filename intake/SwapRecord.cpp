@@ -46,8 +46,7 @@ bool plainName(std::string_view name)
 
 bool hiddenFolderName(std::string_view name, std::initializer_list<std::string_view> prefixes)
 {
-    return plainName(name)
-        && std::any_of(prefixes.begin(), prefixes.end(), [name](std::string_view prefix) {
+    return plainName(name) && std::any_of(prefixes.begin(), prefixes.end(), [name](std::string_view prefix) {
                return name.size() > prefix.size() && name.starts_with(prefix);
            });
 }
@@ -128,8 +127,8 @@ std::string swapRecordText(const SwapRecord& record)
     out += "kind=" + record.owner.kind + "\n";
     out += "backup=" + record.owner.backupId + "\n";
     const std::string backupFolder = utf8(record.owner.backupFolder);
-    out += "backup-folder="
-        + (backupFolder.find_first_of("\n\r") == std::string::npos ? backupFolder : std::string()) + "\n";
+    out += "backup-folder=" + (backupFolder.find_first_of("\n\r") == std::string::npos ? backupFolder : std::string())
+        + "\n";
     out += "started=" + std::to_string(record.startedMs) + "\n";
     out += "aside=" + record.aside + "\n";
     out += "staging=" + record.staging + "\n";
@@ -249,8 +248,8 @@ std::optional<SwapRecovery> recoverSwap(const fs::path& workingFolder)
 
     // Finished when every old file had gone aside and every new one is still at hand: the new
     // files that had not gone in yet follow. Otherwise the old files come back.
-    const bool allAside
-        = std::all_of(record.outgoing.begin(), record.outgoing.end(), [&](const std::string& name) { return present(aside / name); });
+    const bool allAside = std::all_of(record.outgoing.begin(), record.outgoing.end(),
+                                      [&](const std::string& name) { return present(aside / name); });
     const bool newAtHand = std::all_of(record.incoming.begin(), record.incoming.end(), [&](const std::string& name) {
         return present(staging / name) || present(workingFolder / name);
     });
@@ -273,7 +272,8 @@ std::string describe(const SwapRecovery& recovery)
 {
     std::string out = kindOf(recovery.owner, "Una carga anterior", "Una restauración anterior")
         + " se interrumpió a mitad del cambio de tablas; antes de seguir, "
-        + (recovery.completed ? "se ha completado ese cambio." : "se han devuelto a su sitio las tablas de antes de él.");
+        + (recovery.completed ? "se ha completado ese cambio."
+                              : "se han devuelto a su sitio las tablas de antes de él.");
     if (!recovery.owner.backupId.empty())
         out += " La copia de seguridad de antes de ese cambio es la " + recovery.owner.backupId + ".";
     return out;

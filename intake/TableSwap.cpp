@@ -160,10 +160,11 @@ void swapTables(const fs::path& workingFolder, const fs::path& stagingFolder, co
         try {
             rollBackSwap(workingFolder, stagingFolder, record, rename);
         } catch (const std::exception&) {
-            throw Error(platform::errorMessage(failure)
-                        + " No se pudieron devolver las tablas anteriores a su sitio; la próxima carga o restauración en "
-                          "esta carpeta terminará el cambio o las devolverá. Mientras, están en "
-                        + aside.string() + ".");
+            throw Error(
+                platform::errorMessage(failure)
+                + " No se pudieron devolver las tablas anteriores a su sitio; la próxima carga o restauración en "
+                  "esta carpeta terminará el cambio o las devolverá. Mientras, están en "
+                + aside.string() + ".");
         }
         throw;
     }

@@ -315,8 +315,9 @@ std::uintmax_t copyFile(const fs::path& from, const fs::path& to, const std::fun
         const int source = refused(FileOperation::Open, from) ? -1 : ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
         if (source < 0)
             throw Error("No se pudo abrir el archivo " + shown(from) + ": " + systemReason(errno) + ".");
-        const int target
-            = refused(FileOperation::Create, to) ? -1 : ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int target = refused(FileOperation::Create, to)
+            ? -1
+            : ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (target < 0) {
             const int error = errno;
             ::close(source);

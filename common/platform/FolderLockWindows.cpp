@@ -19,12 +19,10 @@ HANDLE openLockFile(const fs::path& file, FolderLock::Mode mode)
     }
     constexpr DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     if (mode == FolderLock::Mode::SharedIfPresent)
-        return CreateFileW(file.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
+        return CreateFileW(file.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, sharing, nullptr, OPEN_ALWAYS,
                                 FILE_ATTRIBUTE_HIDDEN, nullptr);
-    if (handle != INVALID_HANDLE_VALUE || mode == FolderLock::Mode::Exclusive
-        || GetLastError() != ERROR_ACCESS_DENIED)
+    if (handle != INVALID_HANDLE_VALUE || mode == FolderLock::Mode::Exclusive || GetLastError() != ERROR_ACCESS_DENIED)
         return handle;
     // A folder this user may only read: its lock file, if there is one, can still be locked.
     return CreateFileW(file.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -48,8 +46,8 @@ FolderLock::FolderLock(const fs::path& workingFolder, Mode mode)
         const DWORD error = GetLastError();
         if (mode != Mode::Exclusive && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND))
             return;
-        throw Error("No se pudo abrir el archivo de bloqueo " + file.string() + " de la carpeta de trabajo: "
-                    + lastSystemErrorText() + ".");
+        throw Error("No se pudo abrir el archivo de bloqueo " + file.string()
+                    + " de la carpeta de trabajo: " + lastSystemErrorText() + ".");
     }
     handle_ = handle;
     if (tryLock(handle, mode == Mode::Exclusive))

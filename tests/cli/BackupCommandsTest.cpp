@@ -120,9 +120,8 @@ TEST_F(BackupCommands, ABusyWorkingFolderStopsEveryCommandWithExitCodeOne)
     const platform::FolderLock intakeUnderWay(work.path(), platform::FolderLock::Mode::Exclusive);
     const std::string busy = "Otra carga o restauración está en marcha en la carpeta de trabajo «"
         + work.path().string() + "»; espere a que termine.";
-    for (const std::string& command :
-         {"intake " + document("centro.xml"), std::string("restore"), "deliver " + document("centro.xml"),
-          "check " + document("centro.xml")}) {
+    for (const std::string& command : {"intake " + document("centro.xml"), std::string("restore"),
+                                       "deliver " + document("centro.xml"), "check " + document("centro.xml")}) {
         SCOPED_TRACE(command);
         const Outcome outcome = run(command);
         EXPECT_EQ(outcome.exitCode, 1);

@@ -170,8 +170,8 @@ TEST_F(KilledSwap, TheNextIntakeSaysWhatBecameOfTheSwapAndTheBackupRemembers)
     // Stopped as the first old table goes aside.
     std::size_t step = 0;
     for (std::size_t i = 0; i < seen.size() && step == 0; ++i)
-        if (seen[i].operation == platform::FileOperation::Rename
-            && seen[i].file.parent_path() == work && seen[i].file.extension() == ".DBF")
+        if (seen[i].operation == platform::FileOperation::Rename && seen[i].file.parent_path() == work
+            && seen[i].file.extension() == ".DBF")
             step = i + 1;
     ASSERT_GT(step, 0u);
     const ChildOutcome child = runLimited(
