@@ -133,5 +133,27 @@ TEST_F(BackupCommands, ABusyWorkingFolderStopsEveryCommandWithExitCodeOne)
     EXPECT_FALSE(fs::exists(store()) && !fs::is_empty(store()));
 }
 
+// A swap that a killed run left half done waits for the next run, and a backup whose swap had to
+// be finished or undone keeps a note: the listing says both.
+TEST_F(BackupCommands, TheListingSaysWhatAKilledRunLeft)
+{
+    const Outcome intake = run("intake " + document("centro.xml"));
+    ASSERT_EQ(intake.exitCode, 0) << intake.err;
+    const std::string id = undoId(intake.out);
+    writeFile(store() / id / "quelvane-recuperacion.txt", "rolled-back 1726000000000\n");
+    writeFile(work.path() / ".quelvane-swap", "the record of a swap under way");
+
+    const Outcome listed = run("backups");
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_EQ(listed.out.rfind("Una carga o restauración anterior quedó a medias", 0), 0u) << listed.out;
+    EXPECT_NE(listed.out.find("la carga que siguió a esta copia se interrumpió; la ejecución siguiente devolvió las "
+                              "tablas de antes"),
+              std::string::npos)
+        << listed.out;
+    const Outcome json = run("backups --json");
+    EXPECT_NE(json.out.find("\"swapPending\":true"), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"recovery\":{\"completed\":false"), std::string::npos) << json.out;
+}
+
 } // namespace
 } // namespace quelvane::cli

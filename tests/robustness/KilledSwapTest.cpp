@@ -194,6 +194,8 @@ TEST_F(KilledSwap, TheNextIntakeSaysWhatBecameOfTheSwapAndTheBackupRemembers)
     EXPECT_FALSE(note->completed);
     const intake::CheckReport check = intake::checkIntake(document, work);
     EXPECT_FALSE(check.swapPending);
+    // The newest backup is the second intake's own, whose swap went through.
+    EXPECT_EQ(check.lastRecovery, "");
     for (const fs::directory_entry& entry : fs::directory_iterator(work))
         EXPECT_FALSE(entry.path().filename().string().starts_with(".quelvane-aside-")) << entry.path();
 }
