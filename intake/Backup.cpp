@@ -110,14 +110,15 @@ private:
 };
 
 // The working file into the backup as a file of its own (a copy, or a reflink where the file
-// system offers one), flushed: never a second name of the working file, which the host may go on
+// system offers one): never a second name of the working file, which the host may go on
 // writing in place through a handle it opened before the swap. The digest is of the bytes the
 // backup holds.
 BackedUpFile keepFile(const fs::path& source, const fs::path& kept, const std::string& name)
 {
     hash::Sha256 digest;
-    const std::uintmax_t size
-        = platform::copyFile(source, kept, [&digest](std::string_view piece) { digest.update(piece); });
+    // Flushed with the other copies once all are written, so that the disk writes them together.
+    const std::uintmax_t size = platform::copyFile(
+        source, kept, [&digest](std::string_view piece) { digest.update(piece); }, platform::Flush::Later);
     return {name, digest.finishHex(), size};
 }
 
@@ -172,10 +173,12 @@ Backup makeBackup(const fs::path& store, const fs::path& workingFolder, const st
                 ? reason.centreDocumentSha256
                 : hash::sha256Hex(platform::readFile(reason.centreDocument));
         }
-        // Each file's bytes are on disk by now; one flush of the folder then keeps all their
-        // names, before the manifest that says the backup is whole.
+        // Every copy's bytes, then one flush of the folder for all their names, before the
+        // manifest that says the backup is whole.
         for (const std::string& name : fileNames)
             backup.files.push_back(keepFile(workingFolder / name, backup.folder / name, name));
+        for (const std::string& name : fileNames)
+            platform::syncFileData(backup.folder / name);
         platform::syncFolder(backup.folder);
         platform::atomicWriteFile(backup.folder / manifestName, manifestText(backup));
         platform::syncFolder(store);

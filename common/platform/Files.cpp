@@ -307,7 +307,8 @@ void syncFileData(const fs::path& file)
 #endif
 }
 
-std::uintmax_t copyFile(const fs::path& from, const fs::path& to, const std::function<void(std::string_view)>& seen)
+std::uintmax_t copyFile(const fs::path& from, const fs::path& to, const std::function<void(std::string_view)>& seen,
+                        Flush flush)
 {
 #ifndef _WIN32
     // A reflink where the file system offers one: the bytes need no writing, only reading for `seen`.
@@ -331,7 +332,8 @@ std::uintmax_t copyFile(const fs::path& from, const fs::path& to, const std::fun
         if (cloned) {
             ::close(target);
             const std::uintmax_t size = readFilePieces(to, seen);
-            syncFileData(to);
+            if (flush == Flush::Now)
+                syncFileData(to);
             return size;
         }
         ::close(target);
@@ -343,9 +345,10 @@ std::uintmax_t copyFile(const fs::path& from, const fs::path& to, const std::fun
         copy.write(piece);
         seen(piece);
     });
-    // The copies of a backup are flushed one by one, their names all at once by the caller.
+    // The name is flushed by the caller, with those of the other files of the folder.
     copy.commit(Flush::Later);
-    syncFileData(to);
+    if (flush == Flush::Now)
+        syncFileData(to);
     return size;
 }
 
