@@ -4,10 +4,12 @@
 #include "common/text/Json.h"
 #include "intake/BackupManifest.h"
 #include "intake/BackupReport.h"
+#include "intake/SwapRecord.h"
 
 #include <algorithm>
 #include <cctype>
 #include <ctime>
+#include <optional>
 
 namespace quelvane::cli {
 
@@ -38,6 +40,21 @@ std::string tablesText(const intake::Backup& backup)
     return out.empty() ? std::string("ninguna") : out;
 }
 
+namespace {
+
+// What became of the swap that followed the backup, when a later run had to finish or undo it.
+std::string recoveryJson(const intake::Backup& backup)
+{
+    const std::optional<intake::RecoveryNote> note = intake::readRecoveryNote(backup.folder);
+    if (!note)
+        return "null";
+    return std::string("{\"completed\":") + (note->completed ? "true" : "false")
+        + ",\"time\":" + jsonString(intake::isoUtcTime(note->whenMs))
+        + ",\"text\":" + jsonString(intake::describe(*note, !backup.restoring.empty())) + "}";
+}
+
+} // namespace
+
 std::string backupJson(const intake::Backup& backup)
 {
     std::string files = "[";
@@ -51,7 +68,8 @@ std::string backupJson(const intake::Backup& backup)
         + ",\"centreDocument\":" + text::jsonStringOrNull(pathText(backup.centreDocument))
         + ",\"centreDocumentSha256\":" + text::jsonStringOrNull(backup.centreDocumentSha256)
         + ",\"restoring\":" + text::jsonStringOrNull(backup.restoring) + ",\"files\":" + files
-        + ",\"report\":" + (report.empty() ? std::string("null") : jsonString(pathText(report))) + "}";
+        + ",\"report\":" + (report.empty() ? std::string("null") : jsonString(pathText(report)))
+        + ",\"recovery\":" + recoveryJson(backup) + ",\"damaged\":" + (backup.damaged ? "true" : "false") + "}";
 }
 
 } // namespace quelvane::cli

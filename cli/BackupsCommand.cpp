@@ -5,6 +5,7 @@
 #include "common/text/Json.h"
 #include "intake/Backup.h"
 #include "intake/BackupReport.h"
+#include "intake/SwapRecord.h"
 
 namespace quelvane::cli {
 
@@ -13,18 +14,25 @@ namespace {
 std::string listed(const std::vector<intake::Backup>& backups, const std::filesystem::path& folder,
                    const std::filesystem::path& store)
 {
+    const std::string pending = intake::swapPending(folder) ? intake::pendingSwapText(folder) + "\n" : std::string();
     if (backups.empty())
-        return "No hay copias de seguridad de la carpeta de trabajo " + pathText(folder) + " en " + pathText(store)
-            + ".\n";
+        return pending + "No hay copias de seguridad de la carpeta de trabajo " + pathText(folder) + " en "
+            + pathText(store) + ".\n";
     std::string out
-        = "Copias de seguridad de la carpeta de trabajo " + pathText(folder) + ", la más reciente primero:\n";
+        = pending + "Copias de seguridad de la carpeta de trabajo " + pathText(folder) + ", la más reciente primero:\n";
     for (const intake::Backup& backup : backups) {
         out += backup.id + "  " + localTimeText(backup) + "\n";
+        if (backup.damaged) {
+            out += "  dañada: su lista de archivos no es la que se escribió; no se puede restaurar\n";
+            continue;
+        }
         if (!backup.restoring.empty())
             out += "  copia anterior a la restauración de la copia " + backup.restoring + "\n";
         else
             out += "  copia anterior a la carga de " + pathText(backup.centreDocument) + "\n";
         out += "  tablas guardadas: " + tablesText(backup) + "\n";
+        if (const auto note = intake::readRecoveryNote(backup.folder))
+            out += "  " + intake::describe(*note, !backup.restoring.empty()) + "\n";
         if (const std::filesystem::path report = intake::reportOf(backup); !report.empty())
             out += "  informe de la carga: " + pathText(report) + "\n";
     }
@@ -35,7 +43,8 @@ std::string listedJson(const std::vector<intake::Backup>& backups, const std::fi
                        const std::filesystem::path& store)
 {
     std::string out = "{\"workdir\":" + text::jsonString(pathText(folder))
-        + ",\"store\":" + text::jsonString(pathText(store)) + ",\"backups\":[";
+        + ",\"store\":" + text::jsonString(pathText(store))
+        + ",\"swapPending\":" + (intake::swapPending(folder) ? "true" : "false") + ",\"backups\":[";
     for (std::size_t i = 0; i < backups.size(); ++i)
         out += (i ? "," : "") + backupJson(backups[i]);
     return out + "]}";

@@ -60,7 +60,8 @@ std::string jsonArray(const std::vector<std::string>& values)
 std::string described(const intake::RestoreResult& result)
 {
     const intake::Backup& restored = result.restored;
-    std::string out = "Restaurada la copia de seguridad " + restored.id + " (" + localTimeText(restored);
+    std::string out = result.recovered.empty() ? std::string() : result.recovered + "\n";
+    out += "Restaurada la copia de seguridad " + restored.id + " (" + localTimeText(restored);
     if (!restored.centreDocument.empty())
         out += ", anterior a la carga de " + pathText(restored.centreDocument);
     out += ") en la carpeta de trabajo " + pathText(restored.workingFolder) + ".\n";
@@ -80,7 +81,8 @@ int restoreCommand(const CommandLine& line)
         const intake::RestoreResult result = intake::restoreBackup(workingFolder(line), line.backupId);
         const std::string json = "{\"restored\":" + backupJson(result.restored)
             + ",\"previous\":" + backupJson(result.previous) + ",\"restoredFiles\":" + jsonArray(names(result.restored))
-            + ",\"removedFiles\":" + jsonArray(removedFiles(result)) + "}";
+            + ",\"removedFiles\":" + jsonArray(removedFiles(result))
+            + ",\"recovered\":" + text::jsonStringOrNull(result.recovered) + "}";
         return CommandOutput {described(result), json, {}};
     });
 }

@@ -33,6 +33,9 @@ struct DeliverySummary {
     // What the user should check besides the rows: a centre document other than the one the
     // tables were loaded from, of the same centre. One Spanish sentence each.
     std::vector<std::string> warnings;
+    // What became of a swap of tables that an earlier intake or restore left half done, finished
+    // or undone before the tables were read; a Spanish sentence, empty when there was none.
+    std::string recovered;
 };
 
 // "ResultadoVortimo" followed by the document's file name, in the document's folder.
@@ -41,7 +44,9 @@ std::filesystem::path outputPathFor(const std::filesystem::path& centreDocument)
 // Throws quelvane::MissingInput when the centre document or SOLUC.DBF does not exist, and
 // quelvane::Error for every other failure, a centre document of another centre than the tables
 // included; the output file is then as it was before. An output file that is replaced is kept
-// in the backup store first (platform::timetableCopyFolder()).
+// in the backup store first (platform::timetableCopyFolder()). The working folder is shared with
+// other deliveries but not with an intake or a restore: one under way stops the delivery at once
+// (platform::FolderBusy).
 DeliverySummary runDelivery(const std::filesystem::path& centreDocument, const std::filesystem::path& workingFolder,
                             std::time_t now);
 

@@ -16,6 +16,7 @@
 #include "delivery/EscribirActividades.h"
 #include "delivery/PathText.h"
 #include "delivery/SolucFields.h"
+#include "intake/FolderHold.h"
 
 #include <initializer_list>
 #include <optional>
@@ -153,6 +154,7 @@ DeliverySummary runDelivery(const fs::path& centreDocument, const fs::path& work
     if (const auto detail = missingInput(centreDocument, workingFolder))
         throw MissingInput(std::string(missingInputMessage), *detail);
 
+    const intake::FolderHold hold(workingFolder, intake::FolderHold::Purpose::Read);
     DeliveryTables tables = openTables(workingFolder);
     requireFields(tables, workingFolder);
 
@@ -196,6 +198,7 @@ DeliverySummary runDelivery(const fs::path& centreDocument, const fs::path& work
 
     summary.outputFile = outputFile;
     summary.warnings = std::move(warnings);
+    summary.recovered = hold.recovered();
     if (previous)
         summary.previousKept = previous->complete();
     try {

@@ -36,7 +36,8 @@ std::string timetableCopyJson(const TimetableCopy& copy)
 
 std::string describe(const DeliverySummary& summary)
 {
-    std::string text = "Actividades escritas: " + std::to_string(summary.lessons + summary.tasks) + " ("
+    std::string text = summary.recovered.empty() ? std::string() : summary.recovered + "\n";
+    text += "Actividades escritas: " + std::to_string(summary.lessons + summary.tasks) + " ("
         + std::to_string(summary.lessons) + " clases y " + std::to_string(summary.tasks) + " tareas).\n";
     int passedOver = 0;
     for (const PassedOver& entry : summary.passedOver)
@@ -87,7 +88,7 @@ std::string toJson(const DeliverySummary& summary)
     json += ",\"centreWarnings\":[";
     for (std::size_t i = 0; i < summary.warnings.size(); ++i)
         json += (i == 0 ? "" : ",") + text::jsonString(summary.warnings[i]);
-    json += "]}";
+    json += "],\"recovered\":" + text::jsonStringOrNull(summary.recovered) + "}";
     return json;
 }
 

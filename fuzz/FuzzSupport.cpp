@@ -51,6 +51,9 @@ std::map<std::string, std::string> snapshot(const fs::path& folder)
     std::map<std::string, std::string> entries;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
         const std::string name = fs::relative(entry.path(), folder).generic_string();
+        // The working folder's lock file is made by the first run there and stays for good.
+        if (name == ".quelvane-lock")
+            continue;
         if (entry.is_directory()) {
             entries[name] = "<folder>";
             continue;

@@ -109,35 +109,17 @@ private:
     bool complete_ = false;
 };
 
-// Whether the working file has no name but this one, so that a second name in the backup
-// leaves it to the backup alone once the swap has deleted the working name. A file with other
-// names already (or a symbolic link) may be written through them, and is copied instead.
-bool soleName(const fs::path& file)
-{
-    std::error_code error;
-    const bool plainFile = fs::symlink_status(file, error).type() == fs::file_type::regular;
-    return !error && plainFile && fs::hard_link_count(file, error) == 1 && !error;
-}
-
-// The working file into the backup: by a second name where the store's file system allows, as
-// nothing then needs writing; otherwise as a copy, a new file flushed once. Either way its bytes
-// are on disk when this returns, and the digest is of the bytes the backup holds.
+// The working file into the backup as a file of its own (a copy, or a reflink where the file
+// system offers one): never a second name of the working file, which the host may go on
+// writing in place through a handle it opened before the swap. The digest is of the bytes the
+// backup holds.
 BackedUpFile keepFile(const fs::path& source, const fs::path& kept, const std::string& name)
 {
-    if (soleName(source) && platform::linkFile(source, kept)) {
-        hash::Sha256 digest;
-        const std::uintmax_t size
-            = platform::readFilePieces(kept, [&digest](std::string_view piece) { digest.update(piece); });
-        // The host may have written the table without flushing it; the backup must not lose that
-        // to a power cut.
-        platform::syncFileData(kept);
-        return {name, digest.finishHex(), size};
-    }
-    const std::string bytes = platform::readFile(source);
-    platform::ExclusiveFile copy(kept, platform::ExclusiveFile::Mode::CreateNew);
-    copy.replaceContent(bytes);
-    copy.close();
-    return {name, hash::sha256Hex(bytes), bytes.size()};
+    hash::Sha256 digest;
+    // Flushed with the other copies once all are written, so that the disk writes them together.
+    const std::uintmax_t size = platform::copyFile(
+        source, kept, [&digest](std::string_view piece) { digest.update(piece); }, platform::Flush::Later);
+    return {name, digest.finishHex(), size};
 }
 
 std::optional<Backup> readBackup(const fs::path& folder)
@@ -145,16 +127,22 @@ std::optional<Backup> readBackup(const fs::path& folder)
     std::error_code error;
     if (!fs::is_regular_file(folder / manifestName, error))
         return std::nullopt;
-    std::optional<Backup> backup;
+    std::string text;
     try {
-        backup = readManifest(platform::readFile(folder / manifestName));
+        text = platform::readFile(folder / manifestName);
     } catch (const Error&) {
         return std::nullopt;
     }
-    if (backup) {
-        backup->id = folder.filename().string();
-        backup->folder = folder;
+    // The manifest is written whole or not at all: one that does not verify was damaged since.
+    std::optional<Backup> backup = readManifest(text);
+    if (!backup) {
+        backup = readDamagedManifest(text);
+        backup->damaged = true;
+        if (backup->createdMs == 0)
+            backup->createdMs = idTimeMs(folder.filename().string()).value_or(0);
     }
+    backup->id = folder.filename().string();
+    backup->folder = folder;
     return backup;
 }
 
@@ -185,10 +173,12 @@ Backup makeBackup(const fs::path& store, const fs::path& workingFolder, const st
                 ? reason.centreDocumentSha256
                 : hash::sha256Hex(platform::readFile(reason.centreDocument));
         }
-        // Each file's bytes are on disk by now; one flush of the folder then keeps all their
-        // names, before the manifest that says the backup is whole.
+        // Every copy's bytes, then one flush of the folder for all their names, before the
+        // manifest that says the backup is whole.
         for (const std::string& name : fileNames)
             backup.files.push_back(keepFile(workingFolder / name, backup.folder / name, name));
+        for (const std::string& name : fileNames)
+            platform::syncFileData(backup.folder / name);
         platform::syncFolder(backup.folder);
         platform::atomicWriteFile(backup.folder / manifestName, manifestText(backup));
         platform::syncFolder(store);
@@ -256,8 +246,10 @@ void pruneBackups(const fs::path& store, std::string_view spared)
             known->second.absolute = absolutePath(backup.workingFolder);
             known->second.exists = fs::is_directory(backup.workingFolder, error);
         }
+        if (backup.damaged || !known->second.exists)
+            continue;
         const std::size_t newer = perFolder[known->second.absolute]++;
-        if (backup.id == spared || (newer < keptBackups && (known->second.exists || i < keptBackups)))
+        if (backup.id == spared || newer < keptBackups)
             continue;
         platform::discardFolder(backup.folder);
     }

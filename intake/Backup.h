@@ -33,6 +33,9 @@ struct Backup {
     std::string centreDocumentSha256;
     std::string restoring; // for a backup made before a restore, the id of the backup restored
     std::vector<BackedUpFile> files;
+    // Set when the manifest is there but does not verify: the backup is listed, with what could
+    // be made out of it, and never restored or pruned.
+    bool damaged = false;
 };
 
 struct BackupReason {
@@ -41,29 +44,27 @@ struct BackupReason {
     std::string restoring; // or the backup about to be restored
 };
 
-// Keeps the named files of the working folder in a new backup in the store (created if
-// missing) and returns it. Throws quelvane::Error saying that nothing was replaced when the
-// backup cannot be completed; what it had written by then is removed.
-//
-// Where the store's file system allows, a file is kept by a second name (a hard link) rather than
-// copied: until the swap that follows deletes the working name, the backup and the working folder
-// share that file. So the backup is good only once that swap has succeeded; when it fails, the
-// caller must discardBackup().
+// Keeps copies of the named files of the working folder, flushed to disk, in a new backup in the
+// store (created if missing) and returns it. Throws quelvane::Error saying that nothing was
+// replaced when the backup cannot be completed; what it had written by then is removed. A backup
+// never shares a file with the working folder, so a write of the host's into a working table
+// never reaches it.
 Backup makeBackup(const std::filesystem::path& store, const std::filesystem::path& workingFolder,
                   const std::vector<std::string>& fileNames, const BackupReason& reason);
 
-// Removes a backup made for a swap that then failed. The working files are still in place, so it
-// keeps nothing that is not there; and the files it shares with them would change with the
-// host's next write.
+// Removes a backup made for a swap that then failed and left the working files in place, so
+// that it keeps nothing that is not there.
 void discardBackup(const Backup& backup) noexcept;
 
-// The complete backups in the store, newest first; all of them, or those of one working folder.
+// The complete backups in the store, damaged ones included, newest first; all of them, or those
+// of one working folder.
 std::vector<Backup> listBackups(const std::filesystem::path& store);
 std::vector<Backup> listBackups(const std::filesystem::path& store, const std::filesystem::path& workingFolder);
 
-// Keeps the newest keptBackups of each working folder that still exists, and of the others only
-// those among the newest keptBackups of all; removes unfinished backups left for an hour or more.
-// `spared` is never removed. Failures are ignored: the backups are a safety net, not a result.
+// Keeps the newest keptBackups of each working folder that still exists; the backups of a folder
+// that cannot be found (a drive unplugged, a share offline, a folder renamed) are all kept, and
+// so are damaged ones. Removes unfinished backups left for an hour or more. `spared` is never
+// removed. Failures are ignored: the backups are a safety net, not a result.
 void pruneBackups(const std::filesystem::path& store, std::string_view spared);
 
 // Whether two paths name the same working folder.

@@ -1,5 +1,7 @@
 #include "intake/BackupManifest.h"
 
+#include "common/hash/SealedText.h"
+
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -10,9 +12,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view firstLine = "quelvane-backup 1";
-// The last line, so that a manifest cut short is not taken for a whole one.
-constexpr std::string_view lastLine = "end";
+// The restore acts on what the manifest says without asking anyone: its last line is the digest
+// of the lines above it (hash/SealedText.h), so that a cut or a flipped bit is told from a whole
+// manifest.
+constexpr std::string_view firstLine = "quelvane-backup 2";
 
 std::string utf8(const fs::path& path)
 {
@@ -153,29 +156,26 @@ std::string manifestText(const Backup& backup)
     out += "restoring=" + escaped(backup.restoring) + "\n";
     for (const BackedUpFile& file : backup.files)
         out += "file=" + file.sha256 + " " + std::to_string(file.size) + " " + escaped(file.name) + "\n";
-    return out + std::string(lastLine) + "\n";
+    return hash::sealedText(out);
 }
 
-std::optional<Backup> readManifest(std::string_view text)
+std::optional<Backup> readManifest(std::string_view sealed)
 {
+    const std::optional<std::string_view> body = hash::unsealedText(sealed);
+    if (!body)
+        return std::nullopt;
+    std::string_view text = *body;
     Backup backup;
     bool created = false;
-    bool whole = false;
     std::size_t lineNumber = 0;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
-        if (end == std::string_view::npos)
-            return std::nullopt;
         const std::string_view line = text.substr(0, end);
         text.remove_prefix(end + 1);
         if (lineNumber++ == 0) {
             if (line != firstLine)
                 return std::nullopt;
             continue;
-        }
-        if (line == lastLine) {
-            whole = text.empty();
-            break;
         }
         const std::size_t equals = line.find('=');
         if (equals == std::string_view::npos)
@@ -209,11 +209,37 @@ std::optional<Backup> readManifest(std::string_view text)
                 || !parseNumber(std::string_view(*value).substr(digestEnd + 1, sizeEnd - digestEnd - 1), file.size))
                 return std::nullopt;
             backup.files.push_back(std::move(file));
+        } else if (key != "time") {
+            // "time" is for readers; any other key is not of this program's writing.
+            return std::nullopt;
         }
-        // Other keys ("time", and any that a later version adds) are for readers.
     }
-    if (!whole || !created || backup.workingFolder.empty())
+    if (lineNumber == 0 || !created || backup.workingFolder.empty())
         return std::nullopt;
+    return backup;
+}
+
+Backup readDamagedManifest(std::string_view text)
+{
+    Backup backup;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        const std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos)
+            continue;
+        const std::string_view key = line.substr(0, equals);
+        const std::string value = unescaped(line.substr(equals + 1)).value_or(std::string(line.substr(equals + 1)));
+        if (key == "workdir")
+            backup.workingFolder = fromUtf8(value);
+        else if (key == "document")
+            backup.centreDocument = fromUtf8(value);
+        else if (key == "restoring")
+            backup.restoring = value;
+        else if (key == "created")
+            parseNumber(value, backup.createdMs);
+    }
     return backup;
 }
 

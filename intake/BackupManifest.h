@@ -22,7 +22,12 @@ std::string isoUtcTime(std::int64_t ms);
 std::string idTime(std::int64_t ms);
 std::optional<std::int64_t> idTimeMs(std::string_view id);
 
-// Everything of the backup but its id and folder; nothing when the text is not a whole manifest.
+// Everything of the backup but its id and folder; nothing when the text is not a whole manifest
+// of this program's writing, its digest line matching, every key known.
 std::optional<Backup> readManifest(std::string_view text);
+
+// What can still be made out of a manifest that readManifest refused (its working folder, time,
+// document), to list the damaged backup where it belongs; nothing of it is to be acted on.
+Backup readDamagedManifest(std::string_view text);
 
 } // namespace quelvane::intake

@@ -42,6 +42,12 @@ struct CheckReport {
     std::filesystem::path workingFolder;
     std::vector<TableDifference> tables; // in the order the loaders write them
     std::vector<std::string> deletedFiles; // files of the working folder that the intake would remove
+    // A swap of tables that an earlier run left half done waits for the next run, which will
+    // finish or undo it first: the tables compared may be a mix of two sets.
+    bool swapPending = false;
+    // What became of the swap that followed the newest backup of the folder, when a later run
+    // had to finish or undo it; a Spanish sentence, empty when nothing of the kind happened.
+    std::string lastRecovery;
 };
 
 // Runs the whole intake into a scratch folder outside the working folder and compares. Throws

@@ -3,8 +3,11 @@
 #include "common/dbase/Table.h"
 #include "common/platform/ApplicationData.h"
 #include "common/platform/SystemErrorText.h"
+#include "intake/Backup.h"
 #include "intake/Check.h"
+#include "intake/FolderHold.h"
 #include "intake/IntakeSteps.h"
+#include "intake/SwapRecord.h"
 #include "intake/TableDifference.h"
 #include "intake/TableSwap.h"
 #include "intake/ValueErrors.h"
@@ -67,12 +70,32 @@ void checkBackupStore()
                     + ", pero " + existing.string() + " es un archivo y no una carpeta.");
 }
 
+// The newest backup of the folder tells whether the swap that followed it had to be finished or
+// undone by a later run.
+std::string lastRecovery(const fs::path& workingFolder)
+{
+    try {
+        const std::vector<Backup> backups = listBackups(platform::backupFolder(), workingFolder);
+        if (backups.empty())
+            return {};
+        const std::optional<RecoveryNote> note = readRecoveryNote(backups.front().folder);
+        if (!note)
+            return {};
+        std::string text = describe(*note, !backups.front().restoring.empty());
+        text[0] = 'L';
+        return text + " (copia de seguridad " + backups.front().id + ").";
+    } catch (const Error&) {
+        return {};
+    }
+}
+
 } // namespace
 
 CheckReport checkIntake(const fs::path& centreDocument, const fs::path& workingFolder)
 {
     const xml::Document document = loadCentreDocument(centreDocument);
     requireWorkingFolder(workingFolder);
+    const FolderHold hold(workingFolder, FolderHold::Purpose::Inspect);
 
     const ScratchFolder scratch(scratchParent(), "quelvane-check-");
     CheckReport report;
@@ -83,6 +106,8 @@ CheckReport checkIntake(const fs::path& centreDocument, const fs::path& workingF
         throw Error(bad.listing());
     }
     report.workingFolder = workingFolder;
+    report.swapPending = hold.pending();
+    report.lastRecovery = lastRecovery(workingFolder);
 
     const std::vector<std::string> replaced = filesToReplace(workingFolder, intakeFileNames());
     checkNotInUse(workingFolder, replaced);

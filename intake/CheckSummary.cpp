@@ -1,6 +1,7 @@
 #include "common/text/Json.h"
 #include "intake/Check.h"
 #include "intake/SummaryText.h"
+#include "intake/SwapRecord.h"
 
 #include <string>
 
@@ -99,6 +100,10 @@ std::string describe(const CheckReport& report)
 {
     std::string out = "Prueba de la carga: no se ha cambiado nada en la carpeta de trabajo "
         + pathText(report.workingFolder) + ".\n";
+    if (report.swapPending)
+        out += pendingSwapText(report.workingFolder) + "\n";
+    if (!report.lastRecovery.empty())
+        out += report.lastRecovery + "\n";
     out += describeTables(report.summary, "La carga dejaría estas tablas:");
     out += "Diferencias con las tablas actuales (filas nuevas, quitadas y cambiadas):\n";
     for (const TableDifference& table : report.tables)
@@ -150,7 +155,8 @@ std::string toJson(const CheckReport& report)
     if (!summary.empty() && summary.back() == '\n')
         summary.pop_back();
     std::string out = "{\"summary\":" + summary + ",\"workdir\":" + jsonString(pathText(report.workingFolder))
-        + ",\"differences\":[";
+        + ",\"swapPending\":" + (report.swapPending ? "true" : "false")
+        + ",\"lastRecovery\":" + text::jsonStringOrNull(report.lastRecovery) + ",\"differences\":[";
     for (std::size_t i = 0; i < report.tables.size(); ++i) {
         const TableDifference& table = report.tables[i];
         out += (i ? "," : "") + std::string("{\"table\":") + jsonString(table.table)

@@ -4,6 +4,8 @@
 #include "common/hash/Sha256.h"
 #include "common/platform/ApplicationData.h"
 #include "common/platform/Files.h"
+#include "intake/BackupManifest.h"
+#include "intake/FolderHold.h"
 #include "intake/HiddenFolderText.h"
 #include "intake/IntakeRecord.h"
 #include "intake/IntakeSteps.h"
@@ -33,14 +35,26 @@ std::string upperAscii(std::string text)
     return text;
 }
 
+std::string damagedManifest(const Backup& backup)
+{
+    return "La copia de seguridad " + backup.id + " está dañada: su lista de archivos, "
+        + utf8(backup.folder / manifestName) + ", no es la que se escribió; no se ha restaurado nada.";
+}
+
 Backup chosenBackup(const fs::path& store, const fs::path& workingFolder, std::string_view id)
 {
     if (id.empty()) {
         // Undo means the newest intake: the backup that a restore made of what it replaced would
-        // only undo that restore.
+        // only undo that restore. A damaged backup on the way may be that very intake's: nothing
+        // older is taken in its place without the user's say.
         const std::vector<Backup> backups = listBackups(store, workingFolder);
-        const auto intake = std::find_if(backups.begin(), backups.end(),
-                                         [](const Backup& backup) { return backup.restoring.empty(); });
+        const auto intake = std::find_if(backups.begin(), backups.end(), [](const Backup& backup) {
+            return backup.damaged || backup.restoring.empty();
+        });
+        if (intake != backups.end() && intake->damaged)
+            throw Error(damagedManifest(*intake)
+                        + " Para restaurar una copia anterior, indique su identificador "
+                          "(quelvane-cli backups las lista).");
         if (intake == backups.end())
             throw MissingInput("No hay ninguna copia de seguridad anterior a una carga en la carpeta de trabajo "
                                + utf8(workingFolder) + " en " + utf8(store) + ".");
@@ -49,6 +63,8 @@ Backup chosenBackup(const fs::path& store, const fs::path& workingFolder, std::s
     for (const Backup& backup : listBackups(store)) {
         if (backup.id != id)
             continue;
+        if (backup.damaged)
+            throw Error(damagedManifest(backup));
         if (!sameFolder(backup.workingFolder, workingFolder))
             throw Error("La copia de seguridad " + backup.id + " es de la carpeta de trabajo "
                         + utf8(backup.workingFolder) + ", no de " + utf8(workingFolder)
@@ -76,6 +92,10 @@ void stageFiles(const Backup& backup, const fs::path& staging)
         if (!intakeFiles.contains(upperAscii(file.name)))
             throw Error("La copia de seguridad " + backup.id + " no se puede restaurar: su lista nombra el archivo "
                         + file.name + ", que no es de las tablas de trabajo.");
+        std::error_code error;
+        if (!fs::is_regular_file(backup.folder / file.name, error))
+            throw Error("La copia de seguridad " + backup.id + " está dañada: le falta el archivo " + file.name
+                        + "; no se ha restaurado nada.");
         const std::string bytes = platform::readFile(backup.folder / file.name);
         if (bytes.size() != file.size || hash::sha256Hex(bytes) != file.sha256)
             throw Error("La copia de seguridad " + backup.id + " está dañada: su archivo " + file.name
@@ -105,10 +125,11 @@ std::vector<std::string> filesToSwap(const Backup& backup)
 RestoreResult restoreBackup(const fs::path& store, const fs::path& workingFolder, std::string_view id)
 {
     requireWorkingFolder(workingFolder);
+    const FolderHold hold(workingFolder, FolderHold::Purpose::Replace);
     RestoreResult result;
+    result.recovered = hold.recovered();
     result.restored = chosenBackup(store, workingFolder, id);
 
-    removeAbandonedStaging(workingFolder);
     const fs::path hidden = workingFolder / restoreStagingPrefix;
     const ScratchFolder staging = namingShownFolder(hidden, workingFolder, "",
                                                     [&] { return ScratchFolder(workingFolder, restoreStagingPrefix); });
@@ -121,9 +142,13 @@ RestoreResult restoreBackup(const fs::path& store, const fs::path& workingFolder
                      BackupReason {.centreDocument = {}, .centreDocumentSha256 = {}, .restoring = result.restored.id});
 
     try {
-        namingShownFolder(hidden, workingFolder, "", [&] { swapTables(workingFolder, staging.path(), names); });
+        namingShownFolder(hidden, workingFolder, "", [&] {
+            swapTables(workingFolder, staging.path(), names,
+                       SwapOwner {"restore", result.previous.id, result.previous.folder});
+        });
     } catch (...) {
-        discardBackup(result.previous);
+        if (!swapPending(workingFolder))
+            discardBackup(result.previous);
         throw;
     }
     // The tables put back may come from any document: delivery has nothing to check them against.

@@ -11,6 +11,7 @@ namespace quelvane::intake {
 struct RestoreResult {
     Backup restored;
     Backup previous; // the files that the restore replaced, backed up in their turn
+    std::string recovered; // as IntakeSummary::recovered
 };
 
 // Puts a backup of this working folder back, all or nothing: its files replace those of the same

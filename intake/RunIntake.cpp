@@ -10,6 +10,7 @@
 #include "common/xml/Document.h"
 #include "intake/Backup.h"
 #include "intake/BackupReport.h"
+#include "intake/FolderHold.h"
 #include "intake/HiddenFolderText.h"
 #include "intake/Intake.h"
 #include "intake/IntakeContext.h"
@@ -127,7 +128,7 @@ IntakeSummary runIntake(const fs::path& centreDocument, const fs::path& workingF
         = loadCentreDocument(centreDocument, [&digest](std::string_view piece) { digest.update(piece); });
     const std::string documentSha256 = digest.finishHex();
     requireWorkingFolder(workingFolder);
-    removeAbandonedStaging(workingFolder);
+    const FolderHold hold(workingFolder, FolderHold::Purpose::Replace);
 
     // Errors in the hidden staging folder name the working folder instead.
     const fs::path hidden = workingFolder / intakeStagingPrefix;
@@ -137,6 +138,7 @@ IntakeSummary runIntake(const fs::path& centreDocument, const fs::path& workingF
                                                     [&] { return ScratchFolder(workingFolder, intakeStagingPrefix); });
     IntakeSummary summary
         = namingShownFolder(hidden, workingFolder, untouched, [&] { return buildTables(document, staging.path()); });
+    summary.recovered = hold.recovered();
 
     // The backup holds exactly what the swap will replace or remove; a table that another program
     // holds stops the run before a backup is made of it.
@@ -152,9 +154,13 @@ IntakeSummary runIntake(const fs::path& centreDocument, const fs::path& workingF
         // The new tables on disk before the swap puts them in place; flushed last, the disk has
         // had the backup's time to write them.
         namingShownFolder(hidden, workingFolder, untouched, [&] { flushTables(staging.path()); });
-        namingShownFolder(hidden, workingFolder, "", [&] { swapTables(workingFolder, staging.path(), names); });
+        namingShownFolder(hidden, workingFolder, "", [&] {
+            swapTables(workingFolder, staging.path(), names, SwapOwner {"intake", backup.id, backup.folder});
+        });
     } catch (...) {
-        discardBackup(backup);
+        // A swap left for the next run to finish or undo keeps its backup.
+        if (!swapPending(workingFolder))
+            discardBackup(backup);
         throw;
     }
     // Only now do the tables come from this document: delivery checks its centre against this.

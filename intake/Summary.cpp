@@ -139,7 +139,8 @@ std::string undoCommand(const BackupNote& backup)
 
 std::string describe(const IntakeSummary& summary)
 {
-    std::string out = describeTables(summary, "Tablas de trabajo reconstruidas:");
+    std::string out = summary.recovered.empty() ? std::string() : summary.recovered + "\n";
+    out += describeTables(summary, "Tablas de trabajo reconstruidas:");
     if (summary.backup) {
         out += "Copia de seguridad de los archivos anteriores: " + pathText(summary.backup->folder) + "\n";
         if (!summary.backup->report.empty())
@@ -196,7 +197,7 @@ std::string toJson(const IntakeSummary& summary)
             + ",\"message\":" + jsonString(warning.message)
             + ",\"text\":" + jsonString(describeElement(warning.element) + " " + warning.message) + "}";
     }
-    out += "]";
+    out += "],\"recovered\":" + text::jsonStringOrNull(summary.recovered);
     if (summary.backup)
         out += ",\"backup\":{\"id\":" + jsonString(summary.backup->id)
             + ",\"folder\":" + jsonString(pathText(summary.backup->folder)) + ",\"report\":"

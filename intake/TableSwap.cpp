@@ -4,6 +4,7 @@
 #include "common/platform/ExclusiveFile.h"
 #include "common/platform/Files.h"
 #include "common/platform/SystemErrorText.h"
+#include "intake/SwapRecord.h"
 
 #include <algorithm>
 #include <cctype>
@@ -67,23 +68,39 @@ void checkNotInUse(const fs::path& workingFolder, const std::vector<std::string>
         held.emplace_back(workingFolder / name);
 }
 
-void removeAbandonedStaging(const fs::path& workingFolder)
+namespace {
+
+// The staging folders, and the half-written records of a swap, of runs stopped by force.
+std::vector<fs::path> abandonedStaging(const fs::path& workingFolder)
 {
-    const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    const std::string recordTemporary = "." + std::string(swapRecordName) + ".";
     std::vector<fs::path> abandoned;
     std::error_code error;
     for (fs::directory_iterator it(workingFolder, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
         std::error_code entryError;
-        if (!(name.starts_with(intakeStagingPrefix) || name.starts_with(restoreStagingPrefix))
-            || !it->is_directory(entryError) || it->is_symlink(entryError))
+        if (it->is_symlink(entryError))
             continue;
-        const auto written = fs::last_write_time(it->path(), entryError);
-        if (!entryError && written < hourAgo)
+        if ((name.starts_with(intakeStagingPrefix) || name.starts_with(restoreStagingPrefix))
+            && it->is_directory(entryError))
+            abandoned.push_back(it->path());
+        else if (name.starts_with(recordTemporary) && name.ends_with(".tmp") && it->is_regular_file(entryError))
             abandoned.push_back(it->path());
     }
-    for (const fs::path& folder : abandoned)
-        platform::discardFolder(folder);
+    return abandoned;
+}
+
+} // namespace
+
+void removeAbandonedStaging(const fs::path& workingFolder)
+{
+    for (const fs::path& path : abandonedStaging(workingFolder))
+        platform::discardFolder(path);
+}
+
+bool abandonedStagingLeft(const fs::path& workingFolder)
+{
+    return !abandonedStaging(workingFolder).empty();
 }
 
 ScratchFolder::ScratchFolder(const fs::path& parent, std::string_view prefix)
@@ -104,7 +121,7 @@ ScratchFolder::~ScratchFolder()
 }
 
 void swapTables(const fs::path& workingFolder, const fs::path& stagingFolder, const std::vector<std::string>& fileNames,
-                const RenameFile& rename)
+                const RenameFile& rename, const SwapOwner& owner)
 {
     const std::vector<std::string> oldFiles = filesToReplace(workingFolder, fileNames);
     checkNotInUse(workingFolder, oldFiles);
@@ -116,39 +133,48 @@ void swapTables(const fs::path& workingFolder, const fs::path& stagingFolder, co
             newFiles.push_back(name);
     }
 
-    ScratchFolder aside(workingFolder, ".quelvane-aside-");
-    std::vector<std::string> movedAside;
-    std::vector<std::string> placed;
+    // The aside folder is named in the record before it is made, so that no run stopped in
+    // between leaves one that nothing would ever remove.
+    const fs::path aside = workingFolder / (".quelvane-aside-" + randomSuffix());
+    const SwapRecord record {.owner = owner,
+                             .startedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                              std::chrono::system_clock::now().time_since_epoch())
+                                              .count(),
+                             .aside = aside.filename().string(),
+                             .staging = stagingFolder.filename().string(),
+                             .outgoing = oldFiles,
+                             .incoming = newFiles};
+    // Until the record is on disk nothing moves; from then on only a run that finishes or undoes
+    // the swap removes it and the aside folder.
+    beginSwap(workingFolder, record);
     try {
-        for (const std::string& name : oldFiles) {
-            rename(workingFolder / name, aside.path() / name);
-            movedAside.push_back(name);
-        }
-        for (const std::string& name : newFiles) {
+        if (!platform::createFolder(aside))
+            throw Error("No se pudo crear la carpeta temporal " + aside.string() + ": ya existe.");
+        for (const std::string& name : oldFiles)
+            rename(workingFolder / name, aside / name);
+        for (const std::string& name : newFiles)
             rename(stagingFolder / name, workingFolder / name);
-            placed.push_back(name);
-        }
         platform::syncFolder(workingFolder);
+        markSwapDone(workingFolder);
     } catch (const std::exception& failure) {
         try {
-            for (const std::string& name : placed)
-                platform::removeFile(workingFolder / name);
-            for (auto name = movedAside.rbegin(); name != movedAside.rend(); ++name)
-                rename(aside.path() / *name, workingFolder / *name);
-            platform::syncFolder(workingFolder);
+            rollBackSwap(workingFolder, stagingFolder, record, rename);
         } catch (const std::exception&) {
-            aside.keep();
-            throw Error(platform::errorMessage(failure)
-                        + " No se pudieron devolver las tablas anteriores a su sitio: están en " + aside.path().string()
-                        + ".");
+            throw Error(
+                platform::errorMessage(failure)
+                + " No se pudieron devolver las tablas anteriores a su sitio; la próxima carga o restauración en "
+                  "esta carpeta terminará el cambio o las devolverá. Mientras, están en "
+                + aside.string() + ".");
         }
         throw;
     }
+    endSwap(workingFolder, record);
 }
 
-void swapTables(const fs::path& workingFolder, const fs::path& stagingFolder, const std::vector<std::string>& fileNames)
+void swapTables(const fs::path& workingFolder, const fs::path& stagingFolder, const std::vector<std::string>& fileNames,
+                const SwapOwner& owner)
 {
-    swapTables(workingFolder, stagingFolder, fileNames, platform::renameFile);
+    swapTables(workingFolder, stagingFolder, fileNames, platform::renameFile, owner);
 }
 
 } // namespace quelvane::intake

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "intake/SwapRecord.h"
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -22,11 +24,17 @@ using RenameFile = std::function<void(const std::filesystem::path& from, const s
 // folder beside them and deleted only once the new ones are in place; a failure half-way puts
 // them back and rethrows. Should even that fail, the error says where the old files are.
 //
+// Before the first file moves, a record of the swap is flushed into the working folder
+// (intake/SwapRecord.h), so that a run stopped by force half-way is finished or undone by the
+// next one; the caller must hold the working folder alone (platform::FolderLock). `owner` names
+// the run and its backup in that record. When the swap fails and the old files cannot all be put
+// back, the record stays (swapPending), and with it whatever the next run needs.
+//
 // `rename` is the one file operation that moves files; tests make it fail on purpose.
 void swapTables(const std::filesystem::path& workingFolder, const std::filesystem::path& stagingFolder,
-                const std::vector<std::string>& fileNames, const RenameFile& rename);
+                const std::vector<std::string>& fileNames, const RenameFile& rename, const SwapOwner& owner = {});
 void swapTables(const std::filesystem::path& workingFolder, const std::filesystem::path& stagingFolder,
-                const std::vector<std::string>& fileNames);
+                const std::vector<std::string>& fileNames, const SwapOwner& owner = {});
 
 // The files of the working folder that a swap of these names replaces or removes, under their
 // actual names, sorted.
@@ -41,11 +49,15 @@ void checkNotInUse(const std::filesystem::path& workingFolder, const std::vector
 inline constexpr std::string_view intakeStagingPrefix = ".quelvane-intake-";
 inline constexpr std::string_view restoreStagingPrefix = ".quelvane-restore-";
 
-// Removes the staging folders that a run stopped by force left in the working folder, once they
-// are an hour old, so that a run still going is never touched. They hold only what can be made
-// again. The folders in which a failed swap left the old tables are never removed: they may hold
-// the only copy. Failures are ignored: this is tidying, not part of the run.
+// Removes the staging folders, and records of a swap never completed, that a run stopped by force
+// left in the working folder. They hold only what can be made again; no intake or restore holds
+// the folder meanwhile, so no run is still writing them, and a swap they belonged to has been
+// finished or undone first (recoverSwap). The folders
+// in which a failed swap left the old tables are removed only by that recovery: they may hold the
+// only copy. Failures are ignored: this is tidying, not part of the run.
 void removeAbandonedStaging(const std::filesystem::path& workingFolder);
+// Whether there is anything for removeAbandonedStaging to remove.
+bool abandonedStagingLeft(const std::filesystem::path& workingFolder);
 
 // A hidden folder of our own inside `parent`, removed with all it holds when the object goes.
 class ScratchFolder {

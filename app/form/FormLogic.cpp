@@ -83,7 +83,8 @@ FormEngine standardEngine()
     };
     engine.restore = [](const std::filesystem::path& workingFolder, const std::string& id) {
         const intake::RestoreResult result = intake::restoreBackup(workingFolder, id);
-        return "Restaurada la copia de seguridad " + result.restored.id + " en la carpeta de trabajo "
+        return (result.recovered.empty() ? std::string() : result.recovered + "\n")
+            + "Restaurada la copia de seguridad " + result.restored.id + " en la carpeta de trabajo "
             + utf8(result.restored.workingFolder) + ".\nLos archivos de antes de restaurar están en la copia "
             + result.previous.id + ".\n";
     };

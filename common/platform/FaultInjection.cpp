@@ -1,5 +1,7 @@
 #include "common/platform/FaultInjection.h"
 
+#include <cstdlib>
+
 namespace quelvane::platform {
 
 namespace detail {
@@ -31,8 +33,9 @@ const char* operationName(FileOperation operation)
     return "?";
 }
 
-FaultInjection::FaultInjection(std::size_t failing)
+FaultInjection::FaultInjection(std::size_t failing, Fault fault)
     : failing_(failing)
+    , fault_(fault)
     , previous_(detail::activeFaultInjection)
 {
     detail::activeFaultInjection = this;
@@ -46,7 +49,11 @@ FaultInjection::~FaultInjection()
 bool FaultInjection::fails(FileOperation operation, const std::filesystem::path& file)
 {
     seen_.push_back({operation, file});
-    return seen_.size() == failing_;
+    if (seen_.size() != failing_)
+        return false;
+    if (fault_ == Fault::Stop)
+        std::_Exit(stoppedExitCode); // no destructor, no handler: as abrupt as a kill
+    return true;
 }
 
 } // namespace quelvane::platform

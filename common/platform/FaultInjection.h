@@ -18,9 +18,16 @@ struct FileOperationSeen {
     std::filesystem::path file;
 };
 
+// What the numbered operation meets: a failing disk (the operation fails with EIO), or the end of
+// the process right there, as a kill or a power cut would bring it, with nothing of the program
+// run after it; the process then exits with stoppedExitCode. Tests stop a child process.
+enum class Fault { Fail, Stop };
+inline constexpr int stoppedExitCode = 86;
+
 // While alive, counts the file operations of the thread that made it, and makes the one numbered
-// `failing` (from 1) fail with EIO; 0 fails none and only counts. A failing write first writes
-// half of its bytes, as a disk that fills up does. Only tests make one.
+// `failing` (from 1) fail with EIO, or stops the process before it; 0 fails none and only
+// counts. A failing write first writes half of its bytes, as a disk that fills up does. Only
+// tests make one.
 //
 // The plan reaches the platform layer through a thread_local pointer that only this guard sets
 // and restores. Passing it down explicitly would add a parameter to every loader and run for the
@@ -28,7 +35,7 @@ struct FileOperationSeen {
 // per file operation when no test is running, and keeps tests on other threads unaffected.
 class FaultInjection {
 public:
-    explicit FaultInjection(std::size_t failing = 0);
+    explicit FaultInjection(std::size_t failing = 0, Fault fault = Fault::Fail);
     ~FaultInjection();
     FaultInjection(const FaultInjection&) = delete;
     FaultInjection& operator=(const FaultInjection&) = delete;
@@ -44,6 +51,7 @@ public:
 
 private:
     std::size_t failing_;
+    Fault fault_;
     std::vector<FileOperationSeen> seen_;
     FaultInjection* previous_;
 };

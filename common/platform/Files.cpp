@@ -16,7 +16,11 @@
 #else
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/fs.h>
+#endif
 #endif
 
 namespace quelvane::platform {
@@ -321,6 +325,51 @@ void syncFileData(const fs::path& file)
     if (!flushed)
         throw Error(failure + "el sistema no lo confirmó.");
 #endif
+}
+
+std::uintmax_t copyFile(const fs::path& from, const fs::path& to, const std::function<void(std::string_view)>& seen,
+                        Flush flush)
+{
+#ifndef _WIN32
+    // A reflink where the file system offers one: the bytes need no writing, only reading for `seen`.
+    {
+        const int source = refused(FileOperation::Open, from) ? -1 : ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+        if (source < 0)
+            throw Error("No se pudo abrir el archivo " + shown(from) + ": " + systemReason(errno) + ".");
+        const int target = refused(FileOperation::Create, to)
+            ? -1
+            : ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (target < 0) {
+            const int error = errno;
+            ::close(source);
+            throw Error("No se pudo crear el archivo " + shown(to) + ": " + systemReason(error) + ".");
+        }
+        bool cloned = false;
+#ifdef FICLONE
+        cloned = ::ioctl(target, FICLONE, source) == 0;
+#endif
+        ::close(source);
+        if (cloned) {
+            ::close(target);
+            const std::uintmax_t size = readFilePieces(to, seen);
+            if (flush == Flush::Now)
+                syncFileData(to);
+            return size;
+        }
+        ::close(target);
+        ::unlink(to.c_str());
+    }
+#endif
+    AtomicFileWriter copy(to);
+    const std::uintmax_t size = readFilePieces(from, [&](std::string_view piece) {
+        copy.write(piece);
+        seen(piece);
+    });
+    // The name is flushed by the caller, with those of the other files of the folder.
+    copy.commit(Flush::Later);
+    if (flush == Flush::Now)
+        syncFileData(to);
+    return size;
 }
 
 bool linkFile(const fs::path& from, const fs::path& to)

@@ -92,6 +92,15 @@ std::uintmax_t readFilePieces(const std::filesystem::path& file, const std::func
 // naming the file.
 void syncFileData(const std::filesystem::path& file);
 
+// Copies the file into a new file `to` (which must not exist) and flushes the copy to disk (with
+// Flush::Later, the caller flushes it with syncFileData, so that many copies are flushed
+// together). Where the file system can share the bytes of two files until either changes (a
+// reflink), it does that instead of writing them again; the copy is a file of its own either way.
+// `seen` is shown every byte of the copy, in pieces, as it is read or written. Returns the size.
+// Throws quelvane::Error naming the file; a copy left unfinished is removed.
+std::uintmax_t copyFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                        const std::function<void(std::string_view)>& seen, Flush flush = Flush::Now);
+
 // Gives the file a second name, a hard link, so that keeping it costs no bytes written. Returns
 // false where the file system cannot (another file system, none or too many links, not
 // permitted), for the caller to copy instead; throws quelvane::Error naming both for any other

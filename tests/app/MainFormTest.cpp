@@ -2,6 +2,7 @@
 #include "app/qt/HelpViewer.h"
 #include "app/qt/TMForm.h"
 #include "common/Error.h"
+#include "common/platform/FolderLock.h"
 
 #include <QDir>
 #include <QFile>
@@ -178,6 +179,7 @@ private slots:
     void runs_data();
     void runs();
     void deliveryTakesTheFileOfTheIntake();
+    void aBusyWorkingFolderIsSaid();
     void failedReportIsShownBeforeClosing();
     void hostWindowGoneClosesAndReports();
     void help();
@@ -380,6 +382,43 @@ void MainFormTest::runs()
         form->close();
     }
     QCOMPARE(world.report(), report);
+}
+
+// With the real engine, while another run holds the working folder alone: the window says what
+// the command line says, and leaves the result code and the folder as they were.
+void MainFormTest::aBusyWorkingFolderIsSaid()
+{
+    World world;
+    const QString document = world.path(QStringLiteral("centro.xml"));
+    QFile file(document);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<Centro Codigo=\"1\"><Materias><Materia Codigo=\"MAT\"/><Materia Codigo=\"LEN\"/></Materias></Centro>");
+    file.close();
+    world.dialogAnswers = {document, document};
+    FormServices services = world.services();
+    services.runIntake = standardEngine().runIntake;
+    services.runDelivery = standardEngine().runDelivery;
+    FormSettings settings;
+    QDir(world.folder.path()).mkpath(QStringLiteral("VTEMP"));
+    settings.workingFolder = toPath(world.path(QStringLiteral("VTEMP")));
+    settings.reportFolder = toPath(world.folder.path());
+    settings.executableFolder = toPath(world.folder.path());
+    QFile soluc(world.path(QStringLiteral("VTEMP/SOLUC.DBF")));
+    QVERIFY(soluc.open(QIODevice::WriteOnly));
+    soluc.close();
+    TMForm form(settings, services);
+    const quelvane::platform::FolderLock intakeUnderWay(settings.workingFolder,
+                                                        quelvane::platform::FolderLock::Mode::Exclusive);
+
+    form.BExportarClick();
+    form.BImportarClick();
+
+    const QString busy = QStringLiteral("error: Otra carga o restauración está en marcha en la carpeta de trabajo «")
+        + world.path(QStringLiteral("VTEMP")) + QStringLiteral("»; espere a que termine.");
+    QCOMPARE(world.messages, (QStringList {busy, qs(messages::deliveryReminder), busy}));
+    QCOMPARE(form.state().EstadoTransformado, 0);
+    QCOMPARE(QDir(world.path(QStringLiteral("VTEMP"))).entryList(QDir::Files | QDir::NoDotAndDotDot),
+             QStringList {QStringLiteral("SOLUC.DBF")});
 }
 
 void MainFormTest::deliveryTakesTheFileOfTheIntake()

@@ -1,5 +1,6 @@
 #include "CliSafetySupport.h"
 #include "common/platform/ExclusiveFile.h"
+#include "common/platform/FolderLock.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -109,6 +110,49 @@ TEST_F(BackupCommands, RestoreOfATableHeldOpenChangesNothing)
     EXPECT_EQ(outcome.out, "");
     EXPECT_NE(outcome.err.find("AULAT"), std::string::npos) << outcome.err;
     EXPECT_EQ(snapshot(work.path()), before);
+}
+
+// While another run holds the working folder, every command that works in it stops at once with
+// exit code 1, saying so, and changes nothing.
+TEST_F(BackupCommands, ABusyWorkingFolderStopsEveryCommandWithExitCodeOne)
+{
+    const auto before = snapshot(work.path());
+    const platform::FolderLock intakeUnderWay(work.path(), platform::FolderLock::Mode::Exclusive);
+    const std::string busy = "Otra carga o restauración está en marcha en la carpeta de trabajo «"
+        + work.path().string() + "»; espere a que termine.";
+    for (const std::string& command : {"intake " + document("centro.xml"), std::string("restore"),
+                                       "deliver " + document("centro.xml"), "check " + document("centro.xml")}) {
+        SCOPED_TRACE(command);
+        const Outcome outcome = run(command);
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_NE(outcome.err.find(busy), std::string::npos) << outcome.err;
+        const Outcome json = run(command + " --json");
+        EXPECT_NE(json.out.find("\"code\":\"folderBusy\""), std::string::npos) << json.out;
+    }
+    EXPECT_EQ(snapshot(work.path()), before);
+    EXPECT_FALSE(fs::exists(store()) && !fs::is_empty(store()));
+}
+
+// A swap that a killed run left half done waits for the next run, and a backup whose swap had to
+// be finished or undone keeps a note: the listing says both.
+TEST_F(BackupCommands, TheListingSaysWhatAKilledRunLeft)
+{
+    const Outcome intake = run("intake " + document("centro.xml"));
+    ASSERT_EQ(intake.exitCode, 0) << intake.err;
+    const std::string id = undoId(intake.out);
+    writeFile(store() / id / "quelvane-recuperacion.txt", "rolled-back 1726000000000\n");
+    writeFile(work.path() / ".quelvane-swap", "the record of a swap under way");
+
+    const Outcome listed = run("backups");
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_EQ(listed.out.rfind("Una carga o restauración anterior quedó a medias", 0), 0u) << listed.out;
+    EXPECT_NE(listed.out.find("la carga que siguió a esta copia se interrumpió; la ejecución siguiente devolvió las "
+                              "tablas de antes"),
+              std::string::npos)
+        << listed.out;
+    const Outcome json = run("backups --json");
+    EXPECT_NE(json.out.find("\"swapPending\":true"), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"recovery\":{\"completed\":false"), std::string::npos) << json.out;
 }
 
 } // namespace

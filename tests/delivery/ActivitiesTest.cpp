@@ -204,7 +204,7 @@ TEST(DeliverySummary, JsonEscapesWhatTheKeysMayHold)
               "{\"outputFile\":\"/datos/Resultado\\\"Vortimo\\\\centro.xml\",\"lessons\":3,\"tasks\":1,"
               "\"passedOver\":[{\"id\":\"groupNotFound\",\"reason\":\"grupo no encontrado\",\"rows\":2,"
               "\"firstKeys\":[\"M\\\"T/1\\\\A/1/\\t2\",\"MÚS/1ESOA/1/3\"]}],"
-              "\"previousTimetable\":null,\"centreWarnings\":[]}");
+              "\"previousTimetable\":null,\"centreWarnings\":[],\"recovered\":null}");
 }
 
 } // namespace

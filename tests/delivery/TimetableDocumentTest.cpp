@@ -124,7 +124,7 @@ TEST(OutputPath, ASecondRunReplacesTheFirstOutput)
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.path()))
         ++files;
-    EXPECT_EQ(files, 9u) << "seven tables and the two documents, nothing left aside";
+    EXPECT_EQ(files, 10u) << "seven tables, the two documents and the folder's lock file, nothing left aside";
 }
 
 } // namespace

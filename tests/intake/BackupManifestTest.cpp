@@ -1,5 +1,7 @@
 #include "intake/BackupManifest.h"
 
+#include "common/hash/SealedText.h"
+
 #include <gtest/gtest.h>
 #include <string>
 
@@ -37,8 +39,23 @@ TEST(BackupManifest, ReadsBackWhatItWrites)
     EXPECT_EQ(read->files[0].size, 1234u);
 }
 
-// A manifest that is not whole or names a file outside the backup's own folder is no manifest:
-// the backup is taken for unfinished and never restored.
+// Every single flipped bit of a manifest is seen: a key read as another ("file=" as "fild=") would
+// otherwise drop a table from the backup, and restore would delete it.
+TEST(BackupManifest, EveryFlippedBitIsRefused)
+{
+    const std::string text = manifestText(sample());
+    ASSERT_TRUE(readManifest(text));
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        for (int bit = 0; bit < 8; ++bit) {
+            std::string flipped = text;
+            flipped[at] = static_cast<char>(flipped[at] ^ (1 << bit));
+            EXPECT_FALSE(readManifest(flipped)) << "byte " << at << ", bit " << bit;
+        }
+    }
+}
+
+// A manifest that is not whole, has a key that this program does not write, or names a file
+// outside the backup's own folder is no manifest to act on, digest or not.
 class BrokenManifest : public testing::TestWithParam<std::pair<const char*, std::string>> { };
 
 TEST_P(BrokenManifest, IsRefused)
@@ -46,26 +63,34 @@ TEST_P(BrokenManifest, IsRefused)
     EXPECT_FALSE(readManifest(GetParam().second)) << GetParam().second;
 }
 
-std::string withFile(const std::string& line)
+// The manifest's lines without its digest line.
+std::string lines()
 {
-    std::string text = manifestText(sample());
-    return text.insert(text.rfind("end\n"), line + "\n");
+    const std::string text = manifestText(sample());
+    return text.substr(0, text.rfind("sha256="));
+}
+
+std::string withLine(const std::string& line)
+{
+    return hash::sealedText(lines() + line + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     BackupManifest, BrokenManifest,
     testing::Values(std::pair {"cut_short", manifestText(sample()).substr(0, manifestText(sample()).size() - 4)},
-                    std::pair {"no_end_of_line", manifestText(sample()).substr(0, manifestText(sample()).size() - 1)},
-                    std::pair {"other_first_line", "otra cosa\n" + manifestText(sample()).substr(18)},
-                    std::pair {"no_time", std::string("quelvane-backup 1\nworkdir=/x\nend\n")},
-                    std::pair {"no_working_folder", std::string("quelvane-backup 1\ncreated=1\nend\n")},
-                    std::pair {"unknown_escape", std::string("quelvane-backup 1\ncreated=1\nworkdir=/x%41\nend\n")},
-                    std::pair {"file_in_a_parent_folder", withFile("file=" + digest + " 1 ../SOLUC.DBF")},
-                    std::pair {"file_by_full_path", withFile("file=" + digest + " 1 /etc/passwd")},
-                    std::pair {"file_on_a_drive", withFile("file=" + digest + " 1 C:ASIGT.DBF")},
-                    std::pair {"file_without_digest", withFile("file=abc 1 ASIGT.DBF")},
-                    std::pair {"file_without_size", withFile("file=" + digest + " ASIGT.DBF")},
-                    std::pair {"lines_after_the_end", manifestText(sample()) + "file=" + digest + " 1 ASIGT.DBF\n"}),
+                    std::pair {"no_digest_line", lines()},
+                    std::pair {"earlier_format", std::string("quelvane-backup 1\ncreated=1\nworkdir=/x\nend\n")},
+                    std::pair {"other_first_line", hash::sealedText("otra cosa\n" + lines().substr(18))},
+                    std::pair {"no_time", hash::sealedText("quelvane-backup 2\nworkdir=/x\n")},
+                    std::pair {"no_working_folder", hash::sealedText("quelvane-backup 2\ncreated=1\n")},
+                    std::pair {"unknown_escape", hash::sealedText("quelvane-backup 2\ncreated=1\nworkdir=/x%41\n")},
+                    std::pair {"unknown_key", withLine("fild=" + digest + " 1 ASIGT.DBF")},
+                    std::pair {"file_in_a_parent_folder", withLine("file=" + digest + " 1 ../SOLUC.DBF")},
+                    std::pair {"file_by_full_path", withLine("file=" + digest + " 1 /etc/passwd")},
+                    std::pair {"file_on_a_drive", withLine("file=" + digest + " 1 C:ASIGT.DBF")},
+                    std::pair {"file_without_digest", withLine("file=abc 1 ASIGT.DBF")},
+                    std::pair {"file_without_size", withLine("file=" + digest + " ASIGT.DBF")},
+                    std::pair {"lines_after_the_digest", manifestText(sample()) + "file=" + digest + " 1 ASIGT.DBF\n"}),
     [](const testing::TestParamInfo<std::pair<const char*, std::string>>& info) {
         return std::string(info.param.first);
     });

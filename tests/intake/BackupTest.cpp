@@ -13,6 +13,7 @@
 #include "intake/Restore.h"
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -154,34 +155,27 @@ bool allSingle(const std::map<std::string, std::uintmax_t>& counts)
     return std::all_of(counts.begin(), counts.end(), [](const auto& entry) { return entry.second == 1; });
 }
 
-// The old files become the backup's without a byte written; once the swap has deleted their
-// working names, the backup is their only name, and a restore brings copies back, so that the
-// host's writes in place never reach a backup.
-TEST_F(Backups, KeptByLinkThenTheBackupsAloneAndRestoredAsCopies)
+// The backup is made of copies: a program that holds a working table open without a lock (a plain
+// open, as a host under Wine does) and writes after the swap writes into a file of the working
+// folder's past, never into the backup, which stays good for restore.
+TEST_F(Backups, AWriteThroughAHandleOpenedBeforeTheIntakeNeverReachesTheBackup)
 {
     const auto before = snapshot(work.path());
-    const fs::path oldTable = documents.path() / "ASIGT-anterior.DBF";
-    fs::copy_file(work.path() / "ASIGT.DBF", oldTable);
-    const IntakeSummary summary = runIntake(document("nuevo.xml", subjects({"MAT", "LEN"})), work.path());
+    std::fstream heldByTheHost(work.path() / "ASIGT.DBF", std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(heldByTheHost);
+    runIntake(document("nuevo.xml", subjects({"MAT", "LEN"})), work.path());
     const Backup backup = listBackups(store.path()).at(0);
-    ASSERT_FALSE(backup.files.empty());
     EXPECT_TRUE(allSingle(linkCounts(backup.folder)));
     EXPECT_TRUE(allSingle(linkCounts(work.path())));
-    EXPECT_EQ(platform::readFile(backup.folder / "ASIGT.DBF"), platform::readFile(oldTable));
+
+    heldByTheHost.seekp(0);
+    heldByTheHost << "the host's write after the swap";
+    heldByTheHost.close();
+    EXPECT_EQ(platform::readFile(backup.folder / "ASIGT.DBF"), before.at("ASIGT.DBF"));
 
     restoreBackup(store.path(), work.path(), backup.id);
     EXPECT_EQ(snapshot(work.path()), before);
-    EXPECT_TRUE(allSingle(linkCounts(work.path())));
     EXPECT_TRUE(allSingle(linkCounts(backup.folder)));
-
-    // The host rewrites a table in place; the backup stays good for a second restore.
-    {
-        platform::ExclusiveFile table(work.path() / "ASIGT.DBF");
-        table.replaceContent("the host's own rows");
-        table.close();
-    }
-    restoreBackup(store.path(), work.path(), backup.id);
-    EXPECT_EQ(snapshot(work.path()), before);
 }
 
 // A working file that has another name already could change through it: it is copied.
@@ -323,6 +317,30 @@ INSTANTIATE_TEST_SUITE_P(
                             return backup.id;
                         },
                         "", "PROFT.DBF"},
+        RestoreFailure {"copy_missing_says_damaged",
+                        [](const Backup& backup, const fs::path&) {
+                            fs::remove(backup.folder / "ASIGNOMT.DBF");
+                            return backup.id;
+                        },
+                        "", "está dañada: le falta el archivo ASIGNOMT.DBF; no se ha restaurado nada"},
+        // One bit of the list changed: "file=" read as another key would drop a table from the
+        // backup, and the restore would delete it.
+        RestoreFailure {"list_with_a_flipped_bit",
+                        [](const Backup& backup, const fs::path&) {
+                            std::string text = platform::readFile(backup.folder / manifestName);
+                            text[text.find("file=") + 3] ^= 0x02; // "fild="
+                            writeFile(backup.folder / manifestName, text);
+                            return backup.id;
+                        },
+                        "", "está dañada: su lista de archivos"},
+        RestoreFailure {"newest_list_damaged_without_id",
+                        [](const Backup& backup, const fs::path&) {
+                            std::string text = platform::readFile(backup.folder / manifestName);
+                            text[text.size() - 2] = text[text.size() - 2] == '0' ? '1' : '0';
+                            writeFile(backup.folder / manifestName, text);
+                            return std::string();
+                        },
+                        "", "no se ha restaurado nada"},
         RestoreFailure {"unfinished_backup",
                         [](const Backup& backup, const fs::path&) {
                             fs::remove(backup.folder / manifestName);
@@ -400,8 +418,10 @@ TEST_F(Backups, OldestArePrunedFolderByFolder)
     EXPECT_EQ(kept, std::vector<std::string>(made.rbegin(), made.rend() - 1));
     EXPECT_FALSE(fs::exists(store.path() / made.front()));
 
+    // A folder that cannot be found now (a drive unplugged, a share offline) keeps its backups,
+    // however many intakes happen elsewhere.
     EXPECT_TRUE(fs::exists(store.path() / otherBackup));
-    EXPECT_FALSE(fs::exists(store.path() / vanishedBackup));
+    EXPECT_TRUE(fs::exists(store.path() / vanishedBackup));
     EXPECT_TRUE(fs::exists(store.path() / "mis-cosas"));
     EXPECT_FALSE(fs::exists(unfinished));
 }

@@ -78,8 +78,9 @@ TEST_F(WorkingFolder, ReplacesTheTablesAndRemovesTheCourseTable)
         files.push_back(entry.path().filename().string());
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files,
-              (std::vector<std::string> {"ASIGNOMT.DBF", "ASIGT.DBF", "AULAT.DBF", "COUNTSES.DBF", "COUNTSES.MDX",
-                                         "DIASHORAST.DBF", "GRUPOST.DBF", "PROFT.DBF", "SOLUC.DBF", "notas.txt"}));
+              (std::vector<std::string> {".quelvane-lock", "ASIGNOMT.DBF", "ASIGT.DBF", "AULAT.DBF", "COUNTSES.DBF",
+                                         "COUNTSES.MDX", "DIASHORAST.DBF", "GRUPOST.DBF", "PROFT.DBF", "SOLUC.DBF",
+                                         "notas.txt"}));
     EXPECT_EQ(column(work.path(), "ASIGNOMT", "COD"), (std::vector<std::string> {"MAT", "LEN", "GUA", "REC"}));
     EXPECT_EQ(column(work.path(), "GRUPOST", "TUTOR"), (std::vector<std::string> {"P1", "P2"}));
 
@@ -95,14 +96,15 @@ TEST_F(WorkingFolder, ReplacesTheTablesAndRemovesTheCourseTable)
     EXPECT_EQ(summary.leftOut[0].code, "MAT");
 }
 
-// What a run killed half-way leaves behind: its staging folder is tidied once it is an hour old;
-// a younger one may be another run's, and the old tables a failed swap put aside are never touched.
-TEST_F(WorkingFolder, AbandonedStagingFoldersAreRemovedOnceOld)
+// What a run killed half-way leaves behind: the run that next holds the folder alone tidies every
+// staging folder, young or old, as no other run can be building in one; old tables that a swap
+// put aside without a record to say what they are, and folders not of this program, stay.
+TEST_F(WorkingFolder, AbandonedStagingFoldersAreRemoved)
 {
     const auto twoHoursAgo = fs::file_time_type::clock::now() - std::chrono::hours(2);
     const std::map<std::string, bool> leftBehind {{".quelvane-intake-oldoldoldold", false},
                                                   {".quelvane-restore-oldoldoldold", false},
-                                                  {".quelvane-intake-youngyoungyo", true},
+                                                  {".quelvane-intake-youngyoungyo", false},
                                                   {".quelvane-aside-oldoldoldold", true},
                                                   {".escuela-intake-oldoldoldold", true}};
     for (const auto& [name, kept] : leftBehind) {

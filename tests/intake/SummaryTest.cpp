@@ -86,7 +86,7 @@ TEST(Summary, JsonEscapesWhatItMust)
               "\"reason\":\"ñ\",\"element\":{\"kind\":\"la materia\",\"code\":\"A\\\"B\\\\C\\n\\u0001\","
               "\"name\":\"\",\"line\":3},\"keptBy\":null,"
               "\"text\":\"Línea 3: la materia A\\\"B\\\\C\\n\\u0001 no se ha cargado: ñ\"}],"
-              "\"shortCodes\":[],\"warnings\":[]}\n");
+              "\"shortCodes\":[],\"warnings\":[],\"recovered\":null}\n");
 }
 
 } // namespace

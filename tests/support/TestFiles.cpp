@@ -48,6 +48,9 @@ std::map<std::string, std::string> snapshot(const fs::path& folder)
     std::map<std::string, std::string> files;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
         const std::string name = fs::relative(entry.path(), folder).string();
+        // The working folder's lock file is made by the first run there and stays for good.
+        if (name == ".quelvane-lock")
+            continue;
         files[name] = entry.is_regular_file() ? readFile(entry.path()) : std::string("<carpeta>");
     }
     return files;

@@ -26,7 +26,8 @@ void writeFile(const std::filesystem::path& file, std::string_view bytes);
 std::string readFile(const std::filesystem::path& file);
 
 // Every file and folder under a folder, by path relative to it: a file with its bytes, a folder
-// as "<carpeta>". Hidden entries count too, so a scratch folder left behind shows.
+// as "<carpeta>". Hidden entries count too, so a scratch folder left behind shows; only the
+// working folder's lock file, which stays from the first run on, is left out.
 std::map<std::string, std::string> snapshot(const std::filesystem::path& folder);
 
 } // namespace quelvane::testsupport

@@ -1,0 +1,204 @@
+// A run killed at every step of its swap of tables. The fault seam counts the file operations of
+// an intake and of a restore, then runs each again in a child process stopped, as by a kill or a
+// power cut, before one operation after another from the record of the swap on. Whatever the
+// step, the next run on the folder finds the swap unfinished, finishes or undoes it before its
+// own work and says so; the folder then holds exactly the old set of tables or exactly the new
+// one, and none of the hidden folders or the record.
+#include "RobustnessSupport.h"
+#include "common/platform/FaultInjection.h"
+#include "delivery/Delivery.h"
+#include "intake/Backup.h"
+#include "intake/BackupManifest.h"
+#include "intake/Check.h"
+#include "intake/Intake.h"
+#include "intake/Restore.h"
+#include "intake/SwapRecord.h"
+#include "tests/host/FillSoluc.h"
+
+#include <cstdlib>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace quelvane::robustness {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::FaultInjection;
+
+constexpr std::time_t someMoment = 1'726'000'000;
+
+void replaceFolder(const fs::path& target, const fs::path& source)
+{
+    fs::remove_all(target);
+    fs::copy(source, target, fs::copy_options::recursive);
+}
+
+class KilledSwap : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ::setenv("QUELVANE_BACKUP_DIR", store.c_str(), 1);
+        fs::create_directories(documents);
+        fs::create_directories(work);
+        // The tables of an earlier intake, the host's timetable and course table, the school's notes.
+        intake::runIntake(fs::path(QUELVANE_TEST_DATA) / "intake" / "golden" / "centro.xml", work);
+        testhost::fillSoluc(work);
+        writeFile(work / "CURSOST.DBF", "the host's courses");
+        writeFile(work / "notas.txt", "the school's own notes");
+        fs::copy_file(exampleDocument(), document);
+    }
+
+    // Runs `run` once to count its operations and see the folder it leaves, then once per step of
+    // its swap in a child stopped before that step; after each, `next` (another run) must find
+    // the folder as `run` found it or as it left it. `reset` puts the folder and the store back.
+    void killAtEveryStep(const std::function<void()>& run, const std::function<void()>& reset)
+    {
+        reset();
+        const auto before = snapshot(work);
+        std::vector<platform::FileOperationSeen> seen;
+        {
+            FaultInjection counting;
+            run();
+            seen = counting.seen();
+        }
+        const auto after = snapshot(work);
+        ASSERT_NE(before, after);
+
+        std::size_t first = 0;
+        std::size_t last = 0;
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            const std::string name = seen[i].file.filename().string();
+            if (first == 0 && name.find(intake::swapRecordName) != std::string::npos)
+                first = i + 1;
+            if (seen[i].file.parent_path() == work || seen[i].file.parent_path().parent_path() == work)
+                last = i + 1;
+        }
+        ASSERT_GT(first, 0u) << "no record of the swap";
+        ASSERT_GT(last, first + 10);
+
+        std::size_t finished = 0;
+        std::size_t undone = 0;
+        for (std::size_t step = first; step <= last; ++step) {
+            const platform::FileOperationSeen& stop = seen[step - 1];
+            SCOPED_TRACE("stopped before operation " + std::to_string(step) + ": "
+                         + platform::operationName(stop.operation) + " " + stop.file.string());
+            reset();
+            const ChildOutcome child = runLimited(
+                [&](const auto&) {
+                    FaultInjection stopping(step, platform::Fault::Stop);
+                    run();
+                },
+                0, std::chrono::seconds(120));
+            ASSERT_TRUE(child.finished);
+            ASSERT_EQ(child.exitCode, platform::stoppedExitCode);
+
+            const bool pending = intake::swapPending(work);
+            if (pending) {
+                const intake::CheckReport check = intake::checkIntake(document, work);
+                EXPECT_TRUE(check.swapPending);
+                EXPECT_NE(intake::describe(check).find("quedó a medias"), std::string::npos);
+            }
+            // The next run: a delivery, which changes no table of its own.
+            const delivery::DeliverySummary next = delivery::runDelivery(document, work, someMoment);
+            EXPECT_EQ(next.recovered.empty(), !pending) << next.recovered;
+            const auto now = snapshot(work);
+            if (now == after)
+                ++finished;
+            else if (now == before)
+                ++undone;
+            else
+                ADD_FAILURE() << "the folder holds neither the old tables nor the new ones";
+            EXPECT_FALSE(intake::swapPending(work));
+            if (HasFatalFailure())
+                return;
+        }
+        // The kills fell both before and after the point of no return.
+        EXPECT_GT(finished, 0u);
+        EXPECT_GT(undone, 0u);
+        std::cout << (last - first + 1) << " steps: " << finished << " finished, " << undone << " undone\n";
+    }
+
+    TempFolder scratch;
+    fs::path work = scratch.path() / "vtemp";
+    fs::path documents = scratch.path() / "documentos";
+    fs::path document = documents / "centro-ejemplo.xml";
+    fs::path store = scratch.path() / "copias";
+};
+
+TEST_F(KilledSwap, IntakeIsFinishedOrUndoneByTheNextRun)
+{
+    const fs::path initial = scratch.path() / "inicial";
+    fs::copy(work, initial, fs::copy_options::recursive);
+    killAtEveryStep([&] { intake::runIntake(document, work); },
+                    [&] {
+                        replaceFolder(work, initial);
+                        fs::remove_all(store);
+                    });
+}
+
+TEST_F(KilledSwap, RestoreIsFinishedOrUndoneByTheNextRun)
+{
+    // The example's tables now, and the golden centre's in the backup to restore.
+    fs::remove_all(store);
+    const std::string id = intake::runIntake(document, work).backup->id;
+    const fs::path initial = scratch.path() / "inicial";
+    const fs::path initialStore = scratch.path() / "copias-iniciales";
+    fs::copy(work, initial, fs::copy_options::recursive);
+    fs::copy(store, initialStore, fs::copy_options::recursive);
+    killAtEveryStep([&] { intake::restoreBackup(store, work, id); },
+                    [&] {
+                        replaceFolder(work, initial);
+                        replaceFolder(store, initialStore);
+                    });
+}
+
+// The run after a kill says in its summary what became of the swap, and the backup made before
+// it keeps a note that the backups listing shows.
+TEST_F(KilledSwap, TheNextIntakeSaysWhatBecameOfTheSwapAndTheBackupRemembers)
+{
+    std::vector<platform::FileOperationSeen> seen;
+    const fs::path initial = scratch.path() / "inicial";
+    fs::copy(work, initial, fs::copy_options::recursive);
+    fs::remove_all(store);
+    {
+        FaultInjection counting;
+        intake::runIntake(document, work);
+        seen = counting.seen();
+    }
+    replaceFolder(work, initial);
+    fs::remove_all(store);
+    // Stopped as the first old table goes aside.
+    std::size_t step = 0;
+    for (std::size_t i = 0; i < seen.size() && step == 0; ++i)
+        if (seen[i].operation == platform::FileOperation::Rename && seen[i].file.parent_path() == work
+            && seen[i].file.extension() == ".DBF")
+            step = i + 1;
+    ASSERT_GT(step, 0u);
+    const ChildOutcome child = runLimited(
+        [&](const auto&) {
+            FaultInjection stopping(step, platform::Fault::Stop);
+            intake::runIntake(document, work);
+        },
+        0, std::chrono::seconds(120));
+    ASSERT_EQ(child.exitCode, platform::stoppedExitCode);
+    ASSERT_TRUE(intake::swapPending(work));
+    const std::vector<intake::Backup> kept = intake::listBackups(store, work);
+    ASSERT_EQ(kept.size(), 1u);
+
+    const intake::IntakeSummary summary = intake::runIntake(document, work);
+    EXPECT_NE(summary.recovered.find("Una carga anterior se interrumpió"), std::string::npos) << summary.recovered;
+    EXPECT_NE(summary.recovered.find(kept[0].id), std::string::npos) << summary.recovered;
+    EXPECT_EQ(intake::describe(summary).rfind(summary.recovered, 0), 0u);
+    const std::optional<intake::RecoveryNote> note = intake::readRecoveryNote(kept[0].folder);
+    ASSERT_TRUE(note);
+    EXPECT_FALSE(note->completed);
+    const intake::CheckReport check = intake::checkIntake(document, work);
+    EXPECT_FALSE(check.swapPending);
+    // The newest backup is the second intake's own, whose swap went through.
+    EXPECT_EQ(check.lastRecovery, "");
+    for (const fs::directory_entry& entry : fs::directory_iterator(work))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".quelvane-aside-")) << entry.path();
+}
+
+} // namespace
+} // namespace quelvane::robustness
