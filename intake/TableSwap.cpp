@@ -3,6 +3,7 @@
 #include "common/Error.h"
 #include "common/platform/ExclusiveFile.h"
 #include "common/platform/Files.h"
+#include "common/platform/PathText.h"
 #include "common/platform/SystemErrorText.h"
 
 #include <algorithm>
@@ -46,12 +47,12 @@ std::vector<std::string> filesToReplace(const fs::path& workingFolder, const std
     std::vector<std::string> found;
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(workingFolder, error)) {
-        const std::string name = entry.path().filename().string();
+        const std::string name = platform::pathText(entry.path().filename());
         if (entry.is_regular_file() && wanted.contains(upperAscii(name)))
             found.push_back(name);
     }
     if (error)
-        throw Error("No se pudo leer la carpeta de trabajo " + workingFolder.string() + ": "
+        throw Error("No se pudo leer la carpeta de trabajo " + platform::pathText(workingFolder) + ": "
                     + platform::systemErrorText(error) + ".");
     std::sort(found.begin(), found.end());
     return found;
@@ -73,7 +74,7 @@ void removeAbandonedStaging(const fs::path& workingFolder)
     std::vector<fs::path> abandoned;
     std::error_code error;
     for (fs::directory_iterator it(workingFolder, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
+        const std::string name = platform::pathText(it->path().filename());
         std::error_code entryError;
         if (!(name.starts_with(intakeStagingPrefix) || name.starts_with(restoreStagingPrefix))
             || !it->is_directory(entryError) || it->is_symlink(entryError))
@@ -93,7 +94,7 @@ ScratchFolder::ScratchFolder(const fs::path& parent, std::string_view prefix)
         if (platform::createFolder(path_))
             return;
         if (attempt == 10)
-            throw Error("No se pudo crear la carpeta temporal " + path_.string() + ": ya existe.");
+            throw Error("No se pudo crear la carpeta temporal " + platform::pathText(path_) + ": ya existe.");
     }
 }
 
@@ -139,8 +140,8 @@ void swapTables(const fs::path& workingFolder, const fs::path& stagingFolder, co
         } catch (const std::exception&) {
             aside.keep();
             throw Error(platform::errorMessage(failure)
-                        + " No se pudieron devolver las tablas anteriores a su sitio: están en " + aside.path().string()
-                        + ".");
+                        + " No se pudieron devolver las tablas anteriores a su sitio: están en "
+                        + platform::pathText(aside.path()) + ".");
         }
         throw;
     }

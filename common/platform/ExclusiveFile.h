@@ -53,11 +53,7 @@ private:
     void release() noexcept;
 
     std::filesystem::path path_;
-#ifdef _WIN32
-    void* handle_ = nullptr;
-#else
-    int fd_ = -1;
-#endif
+    std::intptr_t handle_ = -1; // native::Handle
 };
 
 } // namespace quelvane::platform

@@ -142,7 +142,8 @@ TEST(Files, LinkGivesTheSameFileASecondName)
     TemporaryFolder folder;
     platform::atomicWriteFile(folder.path() / "ASIGT.DBF", "rows");
     ASSERT_TRUE(platform::linkFile(folder.path() / "ASIGT.DBF", folder.path() / "copia.dbf"));
-    EXPECT_EQ(fs::hard_link_count(folder.path() / "ASIGT.DBF"), 2u);
+    std::error_code error;
+    EXPECT_EQ(platform::linkCount(folder.path() / "ASIGT.DBF", error), 2u);
     std::ofstream(folder.path() / "ASIGT.DBF", std::ios::binary | std::ios::app) << " more";
     EXPECT_EQ(platform::readFile(folder.path() / "copia.dbf"), "rows more");
     platform::syncFileData(folder.path() / "copia.dbf");

@@ -144,8 +144,10 @@ std::map<std::string, std::uintmax_t> linkCounts(const fs::path& folder)
 {
     std::map<std::string, std::uintmax_t> counts;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-        if (entry.is_regular_file())
-            counts[entry.path().filename().string()] = entry.hard_link_count();
+        if (entry.is_regular_file()) {
+            std::error_code error;
+            counts[entry.path().filename().string()] = platform::linkCount(entry.path(), error);
+        }
     return counts;
 }
 
@@ -388,7 +390,9 @@ TEST_F(Backups, OldestArePrunedFolderByFolder)
     fs::create_directories(store.path() / "mis-cosas");
     const fs::path unfinished = store.path() / "20000101-000000-000-abcd";
     fs::create_directories(unfinished);
-    fs::last_write_time(unfinished, fs::file_time_type::clock::now() - std::chrono::hours(2));
+    std::error_code timeError;
+    platform::setWriteTime(unfinished, fs::file_time_type::clock::now() - std::chrono::hours(2), timeError);
+    ASSERT_FALSE(timeError) << timeError.message();
 
     std::vector<std::string> made;
     for (int i = 0; i < 11; ++i)

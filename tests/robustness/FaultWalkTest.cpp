@@ -6,6 +6,7 @@
 #include "common/Error.h"
 #include "common/dbase/Table.h"
 #include "common/platform/FaultInjection.h"
+#include "common/platform/Files.h"
 #include "common/text/Text.h"
 #include "delivery/Delivery.h"
 #include "intake/Intake.h"
@@ -58,7 +59,7 @@ std::string filesWithOtherNames(const fs::path& folder)
 {
     std::string found;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-        if (entry.is_regular_file() && entry.hard_link_count() != 1)
+        if (std::error_code error; entry.is_regular_file() && platform::linkCount(entry.path(), error) != 1)
             found += entry.path().filename().string() + " ";
     return found;
 }
