@@ -2,10 +2,11 @@
 #include "common/platform/ApplicationData.h"
 #include "common/platform/Environment.h"
 
-#include <knownfolders.h>
 #include <memory>
-#include <shlobj.h>
 #include <windows.h>
+// After windows.h, whose types they take.
+#include <knownfolders.h>
+#include <shlobj.h>
 
 namespace quelvane::platform {
 

@@ -2,8 +2,9 @@
 #include "common/platform/PathText.h"
 
 #include <memory>
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, whose types it takes.
+#include <shellapi.h>
 
 namespace quelvane::platform {
 

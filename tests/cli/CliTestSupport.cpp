@@ -1,10 +1,6 @@
 #include "CliTestSupport.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
-#include <sys/wait.h>
+#include <cctype>
 
 namespace quelvane::cli::testsupport {
 
@@ -16,21 +12,6 @@ std::string quoted(const std::string& argument)
     for (const char c : argument)
         out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return out + "'";
-}
-
-Outcome runCli(const std::string& arguments, const std::string& environment)
-{
-    const TempFolder streams;
-    const fs::path out = streams.path() / "out";
-    const fs::path err = streams.path() / "err";
-    const std::string command = (environment.empty() ? "" : environment + " ") + quoted(QUELVANE_CLI) + " " + arguments
-        + " >" + quoted(out.string()) + " 2>" + quoted(err.string());
-    const int status = std::system(command.c_str());
-    Outcome outcome;
-    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.out = quelvane::testsupport::readFile(out);
-    outcome.err = quelvane::testsupport::readFile(err);
-    return outcome;
 }
 
 namespace {

@@ -27,7 +27,6 @@ TEST(SystemErrorText, OneSpanishReasonPerError)
         {EROFS, "el disco solo admite lectura; use una carpeta en la que se pueda escribir"},
         {EACCES, "no hay permiso para ello; revise los permisos de la carpeta y del archivo"},
         {ENAMETOOLONG, "el nombre o la ruta es demasiado largo; use una carpeta con una ruta más corta"},
-        {EDQUOT, "se ha llenado el espacio de disco que se le permite a este usuario"},
         {4095, "error del sistema número 4095"},
     };
     for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 // failing: each run must end with a clear error and nothing lost, until the failing operation
 // lies past the last one and the run succeeds.
 #include "RobustnessSupport.h"
+#include "TestEnvironment.h"
 #include "common/Error.h"
 #include "common/dbase/Table.h"
 #include "common/platform/FaultInjection.h"
@@ -90,7 +91,7 @@ class FaultWalk : public testing::Test {
 protected:
     void SetUp() override
     {
-        ::setenv("QUELVANE_BACKUP_DIR", backups.c_str(), 1);
+        quelvane::testsupport::setVariable("QUELVANE_BACKUP_DIR", backups.string());
         fs::create_directories(documents);
     }
 

@@ -1,7 +1,7 @@
 #include "TestFiles.h"
 
-#include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -11,10 +11,17 @@ namespace fs = std::filesystem;
 
 TempFolder::TempFolder()
 {
-    std::string pattern = (fs::temp_directory_path() / "quelvane-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot create a temporary folder");
-    path_ = pattern;
+    std::random_device device;
+    std::uniform_int_distribution<unsigned long long> number;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path candidate = fs::temp_directory_path() / ("quelvane-test-" + std::to_string(number(device)));
+        // create_directory answers false when the name is taken: then another name.
+        if (fs::create_directory(candidate)) {
+            path_ = candidate;
+            return;
+        }
+    }
+    throw std::runtime_error("cannot create a temporary folder");
 }
 
 TempFolder::~TempFolder()
