@@ -10,7 +10,8 @@ namespace quelvane::platform {
 // page, where a letter outside it is lost; the wide command line is read instead.
 std::vector<std::string> commandLineArguments(int argc, char** argv);
 
-// Makes the console show the UTF-8 that the program writes (a no-op where it always does).
+// Makes the console show the UTF-8 that the program writes, its lines ending in LF (a no-op where
+// that is so already).
 void useUtf8Console();
 
 } // namespace quelvane::platform

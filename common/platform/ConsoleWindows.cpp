@@ -1,6 +1,9 @@
 #include "common/platform/Console.h"
 #include "common/platform/PathText.h"
 
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
 #include <memory>
 #include <windows.h>
 // After windows.h, whose types it takes.
@@ -30,6 +33,10 @@ void useUtf8Console()
 {
     SetConsoleOutputCP(CP_UTF8);
     SetConsoleCP(CP_UTF8);
+    // Lines end in LF as everywhere else: what the program prints, JSON included, is then the
+    // same bytes on every system, and the console shows it alike.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
 }
 
 } // namespace quelvane::platform

@@ -34,9 +34,8 @@ std::vector<std::string> shellWords(const std::string& text)
             const std::size_t end = text.find('"', i + 1);
             word = word.value_or("") + text.substr(i + 1, end - i - 1);
             i = end;
-        } else if (c == '\\' && i + 1 < text.size()) {
-            word = word.value_or("") + text[++i];
         } else {
+            // A backslash is a Windows path's separator here, never the shell's escape.
             word = word.value_or("") + c;
         }
     }
@@ -83,7 +82,17 @@ Outcome runCli(const std::string& arguments, const std::string& environment)
     const fs::path out = streams.path() / "out";
     const fs::path err = streams.path() / "err";
     std::vector<std::unique_ptr<quelvane::testsupport::ScopedVariable>> variables;
-    for (const std::string& assignment : shellWords(environment)) {
+    std::optional<std::wstring> folder;
+    const std::vector<std::string> words = shellWords(environment);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& assignment = words[i];
+        // "cd FOLDER &&" in front: the program starts in that folder.
+        if (assignment == "cd" && i + 1 < words.size()) {
+            folder = wide(words[++i]);
+            continue;
+        }
+        if (assignment == "&&")
+            continue;
         const std::size_t equals = assignment.find('=');
         const std::string name = assignment.substr(0, equals);
         variables.push_back(std::make_unique<quelvane::testsupport::ScopedVariable>(
@@ -102,8 +111,8 @@ Outcome runCli(const std::string& arguments, const std::string& environment)
     startup.hStdOutput = outFile;
     startup.hStdError = errFile;
     PROCESS_INFORMATION process {};
-    const bool started
-        = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+    const bool started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        folder ? folder->c_str() : nullptr, &startup, &process);
     CloseHandle(outFile);
     CloseHandle(errFile);
     if (!started)

@@ -14,6 +14,34 @@ std::string quoted(const std::string& argument)
     return out + "'";
 }
 
+std::string filledPaths(std::string text, const std::vector<std::pair<std::string, fs::path>>& marks, bool json)
+{
+    const char separator = static_cast<char>(fs::path::preferred_separator);
+    for (const auto& [mark, path] : marks) {
+        for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at)) {
+            const bool url = at >= 7 && text.compare(at - 7, 7, "file://") == 0;
+            std::size_t end = at + mark.size();
+            while (end < text.size() && std::string_view(" \"'").find(text[end]) == std::string_view::npos
+                   && text.compare(end, 2, "\xC2\xBB") != 0)
+                ++end;
+            std::string shown = path.string() + text.substr(at + mark.size(), end - at - mark.size());
+            if (!url)
+                for (char& c : shown)
+                    if (c == '/')
+                        c = separator;
+            if (json) {
+                std::string escaped;
+                for (const char c : shown)
+                    escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+                shown = escaped;
+            }
+            text.replace(at, end - at, shown);
+            at += shown.size();
+        }
+    }
+    return text;
+}
+
 namespace {
 
 class JsonChecker {

@@ -464,7 +464,7 @@ TEST_F(Backups, AFailingDiskDuringTheBackupCostsNothing)
     freshRun(0, &seen);
     std::size_t tried = 0;
     for (std::size_t i = 0; i < seen.size(); ++i) {
-        const std::string path = seen[i].file.string();
+        const std::string path = seen[i].file.generic_string();
         if (path.find("/store") == std::string::npos)
             continue;
         ++tried;

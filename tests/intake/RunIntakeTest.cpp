@@ -2,6 +2,7 @@
 #include "common/Error.h"
 #include "common/dbase/Table.h"
 #include "common/platform/ExclusiveFile.h"
+#include "common/platform/Files.h"
 #include "intake/Intake.h"
 
 #include <algorithm>
@@ -108,8 +109,10 @@ TEST_F(WorkingFolder, AbandonedStagingFoldersAreRemovedOnceOld)
     for (const auto& [name, kept] : leftBehind) {
         fs::create_directory(work.path() / name);
         writeFile(work.path() / name / "PROFT.DBF", "a table");
+        std::error_code error;
         if (name.find("young") == std::string::npos)
-            fs::last_write_time(work.path() / name, twoHoursAgo);
+            platform::setWriteTime(work.path() / name, twoHoursAgo, error);
+        ASSERT_FALSE(error) << error.message();
     }
 
     runIntake(document("centro.xml", smallCentre()), work.path());

@@ -55,7 +55,21 @@ std::map<std::string, std::string> snapshot(const fs::path& folder)
     std::map<std::string, std::string> files;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
         const std::string name = fs::relative(entry.path(), folder).string();
-        files[name] = entry.is_regular_file() ? readFile(entry.path()) : std::string("<carpeta>");
+        if (!entry.is_regular_file()) {
+            files[name] = "<carpeta>";
+            continue;
+        }
+        // A file held open without sharing (on Windows) cannot be read: its size and time of
+        // writing stand for its bytes.
+        std::ifstream in(entry.path(), std::ios::binary);
+        if (in) {
+            std::ostringstream bytes;
+            bytes << in.rdbuf();
+            files[name] = bytes.str();
+        } else {
+            files[name] = "<held: " + std::to_string(entry.file_size()) + " bytes, written "
+                + std::to_string(entry.last_write_time().time_since_epoch().count()) + ">";
+        }
     }
     return files;
 }
