@@ -298,9 +298,10 @@ TEST_P(FailedRestore, ChangesNothing)
         EXPECT_NE(std::string(error.what()).find(GetParam().messagePart), std::string::npos) << error.what();
     }
 
-    held.reset();
+    // Pictured while still held, as before: on Windows nobody may read a held file.
     EXPECT_EQ(snapshot(work.path()), folderBefore);
     EXPECT_EQ(snapshot(store.path()), storeBefore);
+    held.reset();
 }
 
 std::string keep(const Backup& backup, const fs::path&)

@@ -160,8 +160,9 @@ TEST_P(FailedRun, LeavesTheWorkingFolderAsItWas)
         EXPECT_NE(std::string(error.what()).find(c.messagePart), std::string::npos) << error.what();
     }
 
-    held.reset();
+    // Pictured while still held, as before the run: on Windows nobody may read a held file.
     EXPECT_EQ(snapshot(work.path()), before);
+    held.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(
