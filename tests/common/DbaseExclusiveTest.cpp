@@ -46,9 +46,9 @@ TEST(ExclusiveFile, ReplacesTheWholeContentInPlace)
     EXPECT_EQ(file.readAll(), std::string(5000, 'x'));
     file.replaceContent("short");
     EXPECT_EQ(file.readAll(), "short");
-    EXPECT_EQ(readBytes(path), "short");
     file.close();
     EXPECT_FALSE(file.isOpen());
+    EXPECT_EQ(readBytes(path), "short"); // once released: on Windows nobody else may read it before
     EXPECT_THROW(file.readAll(), Error);
 }
 

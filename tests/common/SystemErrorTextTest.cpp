@@ -33,7 +33,10 @@ TEST(SystemErrorText, OneSpanishReasonPerError)
         SCOPED_TRACE(c.errorNumber);
         EXPECT_EQ(errnoText(c.errorNumber), c.reason);
         EXPECT_EQ(systemErrorText(std::error_code(c.errorNumber, std::generic_category())), c.reason);
-        EXPECT_EQ(systemErrorText(std::error_code(c.errorNumber, std::system_category())), c.reason);
+        // The system's own codes are errno values on POSIX only; Windows' are tested apart.
+        if (std::filesystem::path::preferred_separator == '/') {
+            EXPECT_EQ(systemErrorText(std::error_code(c.errorNumber, std::system_category())), c.reason);
+        }
     }
 }
 
