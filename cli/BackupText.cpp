@@ -1,5 +1,6 @@
 #include "cli/BackupText.h"
 
+#include "common/platform/PathText.h"
 #include "common/platform/RegionalTime.h"
 #include "common/text/Json.h"
 #include "intake/BackupManifest.h"
@@ -31,11 +32,11 @@ std::string tablesText(const intake::Backup& backup)
     std::string out;
     for (const intake::BackedUpFile& file : backup.files) {
         const std::filesystem::path name(file.name);
-        std::string extension = name.extension().string();
+        std::string extension = platform::pathText(name.extension());
         std::transform(extension.begin(), extension.end(), extension.begin(),
                        [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
         if (extension == ".DBF")
-            out += (out.empty() ? "" : ", ") + name.stem().string();
+            out += (out.empty() ? "" : ", ") + platform::pathText(name.stem());
     }
     return out.empty() ? std::string("ninguna") : out;
 }

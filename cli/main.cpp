@@ -1,7 +1,9 @@
 #include "cli/Commands.h"
 #include "cli/Outcome.h"
 #include "common/platform/Allocator.h"
+#include "common/platform/Console.h"
 #include "common/platform/MissingInputText.h"
+#include "common/platform/PathText.h"
 #include "common/platform/WorkingFolder.h"
 #include "common/text/Json.h"
 
@@ -100,7 +102,7 @@ constexpr Command commands[] = {
 // of this system (a URL, say), which the run then explains as it is.
 fs::path documentPath(const std::string& text)
 {
-    return platform::namesLocalFile(text) ? madeAbsolute(fs::path(text)) : fs::path(text);
+    return platform::namesLocalFile(text) ? madeAbsolute(platform::pathFromText(text)) : platform::pathFromText(text);
 }
 
 // Takes the command's operand into the line; what is wrong with them otherwise.
@@ -152,7 +154,8 @@ int main(int argc, char** argv)
 {
     quelvane::platform::mergeFreedBlocksPromptly();
     using namespace quelvane::cli;
-    std::vector<std::string> args(argv + 1, argv + argc);
+    quelvane::platform::useUtf8Console();
+    const std::vector<std::string> args = quelvane::platform::commandLineArguments(argc, argv);
     CommandLine line;
     // Known before anything else, so that even a usage error comes out as JSON.
     line.json = std::find(args.begin(), args.end(), "--json") != args.end();
@@ -170,9 +173,9 @@ int main(int argc, char** argv)
         } else if (arg == "--workdir") {
             if (i + 1 >= args.size())
                 return usageError(line, "falta la carpeta tras --workdir");
-            line.workdir = args[++i];
+            line.workdir = quelvane::platform::pathFromText(args[++i]);
         } else if (arg.rfind("--workdir=", 0) == 0) {
-            line.workdir = arg.substr(10);
+            line.workdir = quelvane::platform::pathFromText(arg.substr(10));
         } else if (arg.rfind("-", 0) == 0 && arg != "-") {
             return usageError(line, "opción desconocida: " + arg);
         } else {

@@ -4,6 +4,7 @@
 #include "common/hash/Sha256.h"
 #include "common/platform/ExclusiveFile.h"
 #include "common/platform/Files.h"
+#include "common/platform/PathText.h"
 #include "common/platform/SystemErrorText.h"
 #include "intake/BackupManifest.h"
 
@@ -60,7 +61,7 @@ std::vector<fs::path> backupFolders(const fs::path& store)
     std::error_code error;
     for (fs::directory_iterator it(store, error), end; !error && it != end; it.increment(error)) {
         std::error_code typeError;
-        if (it->is_directory(typeError) && idTimeMs(it->path().filename().string()))
+        if (it->is_directory(typeError) && idTimeMs(platform::pathText(it->path().filename())))
             folders.push_back(it->path());
     }
     return folders;
@@ -71,7 +72,7 @@ std::int64_t creationTime(const fs::path& store)
 {
     std::int64_t created = nowMs();
     for (const fs::path& folder : backupFolders(store))
-        if (const auto earlier = idTimeMs(folder.filename().string()); earlier && *earlier >= created)
+        if (const auto earlier = idTimeMs(platform::pathText(folder.filename())); earlier && *earlier >= created)
             created = *earlier + 1;
     return created;
 }
@@ -139,9 +140,9 @@ std::optional<Backup> readBackup(const fs::path& folder)
         backup = readDamagedManifest(text);
         backup->damaged = true;
         if (backup->createdMs == 0)
-            backup->createdMs = idTimeMs(folder.filename().string()).value_or(0);
+            backup->createdMs = idTimeMs(platform::pathText(folder.filename())).value_or(0);
     }
-    backup->id = folder.filename().string();
+    backup->id = platform::pathText(folder.filename());
     backup->folder = folder;
     return backup;
 }

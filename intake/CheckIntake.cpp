@@ -2,6 +2,7 @@
 #include "common/WorkingTables.h"
 #include "common/dbase/Table.h"
 #include "common/platform/ApplicationData.h"
+#include "common/platform/PathText.h"
 #include "common/platform/SystemErrorText.h"
 #include "intake/Backup.h"
 #include "intake/Check.h"
@@ -66,8 +67,9 @@ void checkBackupStore()
     while (!fs::exists(existing, error) && existing.has_parent_path() && existing.parent_path() != existing)
         existing = existing.parent_path();
     if (fs::exists(existing, error) && !fs::is_directory(existing, error))
-        throw Error("La carga no se podría hacer: las copias de seguridad de las tablas irían a " + store.string()
-                    + ", pero " + existing.string() + " es un archivo y no una carpeta.");
+        throw Error("La carga no se podría hacer: las copias de seguridad de las tablas irían a "
+                    + platform::pathText(store) + ", pero " + platform::pathText(existing)
+                    + " es un archivo y no una carpeta.");
 }
 
 // The newest backup of the folder tells whether the swap that followed it had to be finished or

@@ -7,6 +7,7 @@
 #include "common/platform/MissingInputText.h"
 #include "common/text/Text.h"
 #include "common/xml/AttributeValue.h"
+#include "common/platform/PathText.h"
 #include "common/xml/Document.h"
 #include "intake/Backup.h"
 #include "intake/BackupReport.h"
@@ -72,7 +73,7 @@ xml::Document loadCentreDocument(const fs::path& file, const std::function<void(
     xml::Document document = xml::Document::loadForReading(file, seen);
     const xml::Element root = document.documentElement();
     if (root.isNull() || root.name() != "Centro")
-        throw Error("El archivo " + file.string() + " no es un documento del centro: su elemento raíz es «"
+        throw Error("El archivo " + platform::pathText(file) + " no es un documento del centro: su elemento raíz es «"
                     + (root.isNull() ? std::string() : root.name()) + "» en lugar de «Centro».");
     return document;
 }

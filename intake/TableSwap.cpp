@@ -3,6 +3,7 @@
 #include "common/Error.h"
 #include "common/platform/ExclusiveFile.h"
 #include "common/platform/Files.h"
+#include "common/platform/PathText.h"
 #include "common/platform/SystemErrorText.h"
 #include "intake/SwapRecord.h"
 
@@ -47,12 +48,12 @@ std::vector<std::string> filesToReplace(const fs::path& workingFolder, const std
     std::vector<std::string> found;
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(workingFolder, error)) {
-        const std::string name = entry.path().filename().string();
+        const std::string name = platform::pathText(entry.path().filename());
         if (entry.is_regular_file() && wanted.contains(upperAscii(name)))
             found.push_back(name);
     }
     if (error)
-        throw Error("No se pudo leer la carpeta de trabajo " + workingFolder.string() + ": "
+        throw Error("No se pudo leer la carpeta de trabajo " + platform::pathText(workingFolder) + ": "
                     + platform::systemErrorText(error) + ".");
     std::sort(found.begin(), found.end());
     return found;
@@ -77,7 +78,7 @@ std::vector<fs::path> abandonedStaging(const fs::path& workingFolder)
     std::vector<fs::path> abandoned;
     std::error_code error;
     for (fs::directory_iterator it(workingFolder, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
+        const std::string name = platform::pathText(it->path().filename());
         std::error_code entryError;
         if (it->is_symlink(entryError))
             continue;
@@ -110,7 +111,7 @@ ScratchFolder::ScratchFolder(const fs::path& parent, std::string_view prefix)
         if (platform::createFolder(path_))
             return;
         if (attempt == 10)
-            throw Error("No se pudo crear la carpeta temporal " + path_.string() + ": ya existe.");
+            throw Error("No se pudo crear la carpeta temporal " + platform::pathText(path_) + ": ya existe.");
     }
 }
 
@@ -140,8 +141,8 @@ void swapTables(const fs::path& workingFolder, const fs::path& stagingFolder, co
                              .startedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                                               std::chrono::system_clock::now().time_since_epoch())
                                               .count(),
-                             .aside = aside.filename().string(),
-                             .staging = stagingFolder.filename().string(),
+                             .aside = platform::pathText(aside.filename()),
+                             .staging = platform::pathText(stagingFolder.filename()),
                              .outgoing = oldFiles,
                              .incoming = newFiles};
     // Until the record is on disk nothing moves; from then on only a run that finishes or undoes
@@ -149,7 +150,7 @@ void swapTables(const fs::path& workingFolder, const fs::path& stagingFolder, co
     beginSwap(workingFolder, record);
     try {
         if (!platform::createFolder(aside))
-            throw Error("No se pudo crear la carpeta temporal " + aside.string() + ": ya existe.");
+            throw Error("No se pudo crear la carpeta temporal " + platform::pathText(aside) + ": ya existe.");
         for (const std::string& name : oldFiles)
             rename(workingFolder / name, aside / name);
         for (const std::string& name : newFiles)
@@ -164,7 +165,7 @@ void swapTables(const fs::path& workingFolder, const fs::path& stagingFolder, co
                 platform::errorMessage(failure)
                 + " No se pudieron devolver las tablas anteriores a su sitio; la próxima carga o restauración en "
                   "esta carpeta terminará el cambio o las devolverá. Mientras, están en "
-                + aside.string() + ".");
+                + platform::pathText(aside) + ".");
         }
         throw;
     }

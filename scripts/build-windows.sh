@@ -70,9 +70,16 @@ fi
 wine_run="$build/wine-run"
 cat > "$wine_run" <<WINE
 #!/bin/sh
-# Runs a Windows program in the build's own Wine prefix.
+# Runs a Windows program in the build's own Wine prefix. Its output goes through a file: the
+# services that Wine starts with the first program outlive it and keep its output open, and a
+# test runner reading a pipe would wait for them.
 export WINEPREFIX="$build/wine" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-exec wine "\$@"
+output=\$(mktemp)
+wine "\$@" >"\$output" 2>&1 </dev/null
+status=\$?
+cat "\$output"
+rm -f "\$output"
+exit \$status
 WINE
 chmod +x "$wine_run"
 if [ ! -f "$build/wine/system.reg" ]; then

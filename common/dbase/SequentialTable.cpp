@@ -5,6 +5,7 @@
 #include "common/dbase/DbfHeader.h"
 #include "common/dbase/FieldCodec.h"
 #include "common/platform/ExclusiveFile.h"
+#include "common/platform/PathText.h"
 #include "common/text/Text.h"
 
 #include <algorithm>
@@ -35,14 +36,14 @@ bool sameName(std::string_view a, std::string_view b)
 // As Table names a table: its name in capitals, and where it lies.
 std::string tableName(const fs::path& dbfFile)
 {
-    std::string name = dbfFile.stem().string();
+    std::string name = platform::pathText(dbfFile.stem());
     std::transform(name.begin(), name.end(), name.begin(), upper);
     return name;
 }
 
 std::string tableLabel(const fs::path& dbfFile)
 {
-    return tableName(dbfFile) + " (" + dbfFile.string() + ")";
+    return tableName(dbfFile) + " (" + platform::pathText(dbfFile) + ")";
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "common/dbase/Mdx.h"
 #include "common/platform/ExclusiveFile.h"
 #include "common/platform/Files.h"
+#include "common/platform/PathText.h"
 #include "common/text/Text.h"
 
 #include <algorithm>
@@ -55,7 +56,7 @@ bool sameName(std::string_view a, std::string_view b)
 
 std::string tableName(const fs::path& dbfFile)
 {
-    return upperCase(dbfFile.stem().string());
+    return upperCase(platform::pathText(dbfFile.stem()));
 }
 
 fs::path indexFile(const fs::path& dbfFile)
@@ -66,7 +67,7 @@ fs::path indexFile(const fs::path& dbfFile)
 // How a table is named in messages: its name and where it lies.
 std::string tableLabel(const fs::path& dbfFile)
 {
-    return tableName(dbfFile) + " (" + dbfFile.string() + ")";
+    return tableName(dbfFile) + " (" + platform::pathText(dbfFile) + ")";
 }
 
 constexpr char blanks[33] = "                                ";

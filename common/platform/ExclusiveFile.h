@@ -48,27 +48,16 @@ public:
     // released all the same); the destructor releases it without a word.
     void close();
     // Inline: the tables ask it at every field they read or write.
-#ifdef _WIN32
     bool isOpen() const
     {
-        return handle_ != nullptr;
+        return handle_ != -1;
     }
-#else
-    bool isOpen() const
-    {
-        return fd_ >= 0;
-    }
-#endif
 
 private:
     void release() noexcept;
 
     std::filesystem::path path_;
-#ifdef _WIN32
-    void* handle_ = nullptr;
-#else
-    int fd_ = -1;
-#endif
+    std::intptr_t handle_ = -1; // native::Handle
 };
 
 } // namespace quelvane::platform

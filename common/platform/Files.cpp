@@ -2,26 +2,16 @@
 
 #include "common/Error.h"
 #include "common/platform/FaultInjection.h"
+#include "common/platform/NativeFile.h"
+#include "common/platform/PathText.h"
 #include "common/platform/SystemErrorText.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <random>
 #include <system_error>
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-#ifdef __linux__
-#include <linux/fs.h>
-#endif
-#endif
+#include <utility>
 
 namespace quelvane::platform {
 
@@ -31,12 +21,7 @@ namespace {
 
 std::string shown(const fs::path& file)
 {
-    return file.string();
-}
-
-std::string systemReason(int error)
-{
-    return errnoText(error);
+    return pathText(file);
 }
 
 // Why a stream could not open a file: the C library's open sets errno; a stream that failed
@@ -61,52 +46,25 @@ std::string randomSuffix()
     return suffix;
 }
 
-// True, with errno set as the system would, when a test makes this operation fail.
-bool refused(FileOperation operation, const fs::path& file)
+// True, with `error` set as the system would, when a test makes this operation fail.
+bool refused(FileOperation operation, const fs::path& file, std::error_code& error)
 {
     if (!injectedFailure(operation, file))
         return false;
-    errno = EIO;
+    error = native::ioError();
     return true;
+}
+
+bool refused(FileOperation operation, const fs::path& file)
+{
+    std::error_code ignored;
+    return refused(operation, file, ignored);
 }
 
 std::string injectedReason()
 {
-    return errnoText(EIO);
+    return systemErrorText(native::ioError());
 }
-
-#ifndef _WIN32
-// Writes all bytes to fd, retrying short writes and interruptions. A failure injected by a test
-// comes after half of the bytes, as on a disk that fills up.
-bool writeAll(int fd, std::string_view bytes, const fs::path& file)
-{
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    if (injectedFailure(FileOperation::Write, file)) {
-        left /= 2;
-        while (left > 0) {
-            const ssize_t written = ::write(fd, data, left);
-            if (written <= 0)
-                break;
-            data += written;
-            left -= static_cast<std::size_t>(written);
-        }
-        errno = EIO;
-        return false;
-    }
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-#endif
 
 } // namespace
 
@@ -120,23 +78,15 @@ void atomicWriteFile(const fs::path& target, std::string_view bytes, Flush flush
 AtomicFileWriter::AtomicFileWriter(const fs::path& target)
     : target_(target)
     , folder_(target.has_parent_path() ? target.parent_path() : fs::path("."))
-    , aside_(folder_ / ("." + target.filename().string() + "." + randomSuffix() + std::string(asideExtension)))
+    , aside_(folder_ / pathFromText("." + pathText(target.filename()) + "." + randomSuffix() + std::string(asideExtension)))
     , failure_("No se pudo escribir el archivo " + shown(target) + ": ")
 {
-#ifdef _WIN32
-    if (refused(FileOperation::Create, aside_))
-        throw Error(failure_ + injectedReason() + ".");
-    out_.open(aside_, std::ios::binary | std::ios::trunc);
-#else
-    fd_ = refused(FileOperation::Create, aside_)
-        ? -1
-        : ::open(aside_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ < 0)
-        throw Error(failure_ + systemReason(errno));
-    // Held while it is written, so that the clean-up of a later run (removeAbandonedWrites) tells
-    // this file from one that a killed run left. A fresh file has no other holder to wait for.
-    ::flock(fd_, LOCK_EX | LOCK_NB);
-#endif
+    std::error_code error;
+    // Made new, never truncated: a file of that name is not ours to overwrite.
+    if (!refused(FileOperation::Create, aside_, error))
+        handle_ = native::createNew(aside_, error);
+    if (handle_ == native::noHandle)
+        throw Error(failure_ + systemErrorText(error));
     pending_ = true;
 }
 
@@ -150,86 +100,60 @@ void AtomicFileWriter::discard() noexcept
     if (!pending_)
         return;
     pending_ = false;
-#ifdef _WIN32
-    out_.close();
     std::error_code ignored;
+    if (handle_ != native::noHandle)
+        native::close(std::exchange(handle_, native::noHandle), ignored);
     fs::remove(aside_, ignored);
-#else
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
-    ::unlink(aside_.c_str());
-#endif
 }
 
 void AtomicFileWriter::write(std::string_view bytes)
 {
     if (!pending_)
         throw Error(failure_ + "la escritura ya había terminado.");
-#ifdef _WIN32
-    // A failed write leaves the stream failed; commit() reports it.
-    if (!refused(FileOperation::Write, aside_))
-        out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    else
-        out_.setstate(std::ios::badbit);
-#else
-    if (!writeAll(fd_, bytes, aside_)) {
-        const int writeError = errno;
-        discard();
-        throw Error(failure_ + systemReason(writeError));
+    std::error_code error;
+    bool written = false;
+    // A failure injected by a test comes after half of the bytes, as on a disk that fills up.
+    if (refused(FileOperation::Write, aside_, error)) {
+        std::error_code ignored;
+        native::writeAll(handle_, -1, bytes.substr(0, bytes.size() / 2), ignored);
+    } else {
+        written = native::writeAll(handle_, -1, bytes, error);
     }
-#endif
+    if (!written) {
+        discard();
+        throw Error(failure_ + systemErrorText(error));
+    }
 }
 
 void AtomicFileWriter::commit(Flush flush)
 {
     if (!pending_)
         throw Error(failure_ + "la escritura ya había terminado.");
-#ifdef _WIN32
-    out_.flush();
-    if (flush == Flush::Now && refused(FileOperation::Flush, aside_))
-        out_.setstate(std::ios::badbit);
-    out_.close();
-    if (!out_ || refused(FileOperation::Close, aside_)) {
-        discard();
-        throw Error(failure_ + "no se pudo escribir en la carpeta.");
-    }
-    if (refused(FileOperation::Rename, target_)
-        || !MoveFileExW(aside_.c_str(), target_.c_str(),
-                        MOVEFILE_REPLACE_EXISTING | (flush == Flush::Now ? MOVEFILE_WRITE_THROUGH : 0))) {
-        const std::string reason = lastSystemErrorText();
-        discard();
-        throw Error(failure_ + reason + ".");
-    }
-    pending_ = false;
-#else
+    std::error_code error;
     if (flush == Flush::Later)
-        startWriting(fd_);
-    const bool flushed = flush == Flush::Later || (!refused(FileOperation::Flush, aside_) && ::fsync(fd_) == 0);
-    const int flushError = errno;
-    // The descriptor is released whatever close reports.
-    const bool closed = ::close(fd_) == 0 && !refused(FileOperation::Close, aside_);
-    fd_ = -1;
+        native::startWriting(handle_);
+    const bool flushed
+        = flush == Flush::Later || (!refused(FileOperation::Flush, aside_, error) && native::flush(handle_, error));
+    std::error_code closeError;
+    // The handle is released whatever closing reports.
+    const bool closed = native::close(std::exchange(handle_, native::noHandle), closeError)
+        && !refused(FileOperation::Close, aside_, closeError);
     if (!flushed || !closed) {
-        const int error = flushed ? errno : flushError;
         discard();
-        throw Error(failure_ + systemReason(error));
+        throw Error(failure_ + systemErrorText(flushed ? closeError : error));
     }
-    if (refused(FileOperation::Rename, target_) || ::rename(aside_.c_str(), target_.c_str()) != 0) {
-        const int renameError = errno;
+    if (refused(FileOperation::Rename, target_, error)
+        || !native::replace(aside_, target_, flush == Flush::Now, error)) {
         discard();
-        throw Error(failure_ + systemReason(renameError));
+        throw Error(failure_ + systemErrorText(error));
     }
     pending_ = false;
-    if (flush == Flush::Now)
-        syncFolder(folder_);
-#endif
 }
 
 bool isAsideOf(const fs::path& file, const fs::path& target)
 {
-    const std::string name = file.filename().string();
-    const std::string prefix = "." + target.filename().string() + ".";
+    const std::string name = pathText(file.filename());
+    const std::string prefix = "." + pathText(target.filename()) + ".";
     if (name.size() != prefix.size() + asideSuffixLength + asideExtension.size() || !name.starts_with(prefix)
         || !name.ends_with(asideExtension))
         return false;
@@ -304,62 +228,24 @@ std::uintmax_t readFilePieces(const fs::path& file, const std::function<void(std
 void syncFileData(const fs::path& file)
 {
     const std::string failure = "No se pudo guardar en el disco el archivo " + shown(file) + ": ";
-    if (refused(FileOperation::Flush, file))
-        throw Error(failure + injectedReason() + ".");
-#ifndef _WIN32
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw Error(failure + systemReason(errno) + ".");
-    const bool flushed = ::fdatasync(fd) == 0;
-    const int flushError = errno;
-    ::close(fd);
-    if (!flushed)
-        throw Error(failure + systemReason(flushError) + ".");
-#else
-    const HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        throw Error(failure + lastSystemErrorText() + ".");
-    const bool flushed = FlushFileBuffers(handle) != 0;
-    CloseHandle(handle);
-    if (!flushed)
-        throw Error(failure + "el sistema no lo confirmó.");
-#endif
+    std::error_code error;
+    if (refused(FileOperation::Flush, file, error) || !native::flushByName(file, error))
+        throw Error(failure + systemErrorText(error) + ".");
 }
 
 std::uintmax_t copyFile(const fs::path& from, const fs::path& to, const std::function<void(std::string_view)>& seen,
                         Flush flush)
 {
-#ifndef _WIN32
     // A reflink where the file system offers one: the bytes need no writing, only reading for `seen`.
-    {
-        const int source = refused(FileOperation::Open, from) ? -1 : ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-        if (source < 0)
-            throw Error("No se pudo abrir el archivo " + shown(from) + ": " + systemReason(errno) + ".");
-        const int target = refused(FileOperation::Create, to)
-            ? -1
-            : ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (target < 0) {
-            const int error = errno;
-            ::close(source);
-            throw Error("No se pudo crear el archivo " + shown(to) + ": " + systemReason(error) + ".");
-        }
-        bool cloned = false;
-#ifdef FICLONE
-        cloned = ::ioctl(target, FICLONE, source) == 0;
-#endif
-        ::close(source);
-        if (cloned) {
-            ::close(target);
-            const std::uintmax_t size = readFilePieces(to, seen);
-            if (flush == Flush::Now)
-                syncFileData(to);
-            return size;
-        }
-        ::close(target);
-        ::unlink(to.c_str());
+    std::error_code error;
+    if (refused(FileOperation::Create, to, error))
+        throw Error("No se pudo crear el archivo " + shown(to) + ": " + systemErrorText(error) + ".");
+    if (native::cloneFile(from, to)) {
+        const std::uintmax_t size = readFilePieces(to, seen);
+        if (flush == Flush::Now)
+            syncFileData(to);
+        return size;
     }
-#endif
     AtomicFileWriter copy(to);
     const std::uintmax_t size = readFilePieces(from, [&](std::string_view piece) {
         copy.write(piece);
@@ -431,26 +317,9 @@ void discardFolder(const fs::path& folder) noexcept
     fs::remove_all(folder, ignored);
 }
 
-#ifndef _WIN32
-void startWriting([[maybe_unused]] int fd) noexcept
-{
-#ifdef __linux__
-    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-#endif
-}
-#endif
-
 void syncFolder(const fs::path& folder)
 {
-#ifndef _WIN32
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#else
-    (void)folder;
-#endif
+    native::flushFolder(folder);
 }
 
 } // namespace quelvane::platform

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 // File operations of the engine. Everything that creates, replaces or deletes a file goes
@@ -46,11 +47,7 @@ private:
     std::filesystem::path folder_;
     std::filesystem::path aside_;
     std::string failure_;
-#ifdef _WIN32
-    std::ofstream out_;
-#else
-    int fd_ = -1;
-#endif
+    std::intptr_t handle_ = -1; // native::Handle
     bool pending_ = false; // the aside file exists and is not yet in place
 };
 
@@ -121,13 +118,13 @@ bool createFolder(const std::filesystem::path& folder);
 // cleaning up in destructors and after another failure, where nobody could act on its error.
 void discardFolder(const std::filesystem::path& folder) noexcept;
 
-#ifndef _WIN32
-// Asks the system to start writing the file's changed bytes to disk, without waiting for them
-// (a no-op where it cannot): for Flush::Later, so that the flush that comes later waits less.
-void startWriting(int fd) noexcept;
-#endif
-
 // fsync of a folder, so that renames in it survive a power cut (a no-op where unsupported).
 void syncFolder(const std::filesystem::path& folder);
+
+// How many names the file has (hard links); sets `error` when it cannot be asked.
+std::uintmax_t linkCount(const std::filesystem::path& file, std::error_code& error);
+
+// Sets the time of last writing of a file or a folder; sets `error` when it cannot.
+void setWriteTime(const std::filesystem::path& path, std::filesystem::file_time_type time, std::error_code& error);
 
 } // namespace quelvane::platform

@@ -26,16 +26,4 @@ std::string cmdQuoted(std::string_view word)
     return out + "\"";
 }
 
-#ifdef _WIN32
-std::string shellQuoted(std::string_view word)
-{
-    return cmdQuoted(word);
-}
-#else
-std::string shellQuoted(std::string_view word)
-{
-    return posixQuoted(word);
-}
-#endif
-
 } // namespace quelvane::platform

@@ -1,6 +1,7 @@
 #include "common/platform/SystemErrorText.h"
 
 #include "common/Error.h"
+#include "common/platform/PathText.h"
 #include "common/platform/SystemErrorCodes.h"
 
 #include <cerrno>
@@ -84,7 +85,8 @@ std::string errorMessage(const std::exception& error)
         return error.what();
     if (const auto* fileError = dynamic_cast<const std::filesystem::filesystem_error*>(&error)) {
         std::string message = "No se pudo usar ";
-        message += fileError->path1().empty() ? std::string("un archivo") : "«" + fileError->path1().string() + "»";
+        message += fileError->path1().empty() ? std::string("un archivo")
+                                              : "«" + platform::pathText(fileError->path1()) + "»";
         return message + ": " + systemErrorText(fileError->code()) + ".";
     }
     if (const auto* systemError = dynamic_cast<const std::system_error*>(&error))

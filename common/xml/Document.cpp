@@ -2,6 +2,7 @@
 
 #include "common/Error.h"
 #include "common/platform/Files.h"
+#include "common/platform/PathText.h"
 #include "common/xml/AttributeText.h"
 #include "common/xml/Names.h"
 #include "common/xml/Parser.h"
@@ -17,7 +18,7 @@ namespace {
 
 std::string shown(const std::filesystem::path& file)
 {
-    return file.string();
+    return platform::pathText(file);
 }
 
 bool isElement(const xmlNode* node)

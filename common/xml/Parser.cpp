@@ -3,6 +3,7 @@
 #include "common/Error.h"
 #include "common/platform/Files.h"
 #include "common/xml/LibxmlErrors.h"
+#include "common/xml/Windows1252.h"
 
 #include <algorithm>
 #include <climits>
@@ -97,6 +98,7 @@ void setUpLibxml()
     std::call_once(once, [] {
         xmlInitParser();
         xmlSetExternalEntityLoader(refuseExternalEntity);
+        provideWindows1252();
     });
 }
 

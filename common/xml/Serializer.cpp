@@ -3,6 +3,7 @@
 #include "common/Error.h"
 #include "common/xml/LibxmlBytes.h"
 #include "common/xml/LibxmlErrors.h"
+#include "common/xml/Windows1252.h"
 
 #include <exception>
 #include <libxml/tree.h>
@@ -80,6 +81,7 @@ void serializeDocument(_xmlDoc* doc, const std::string& encoding, bool declarati
     if (declaration && encoding.empty())
         sink(declarationWithoutEncoding(*doc));
 
+    provideWindows1252();
     ErrorLog errors;
     ThreadErrorRedirect redirect(errors);
     const int options = libxmlWritesDeclaration ? 0 : XML_SAVE_NO_DECL;

@@ -4,6 +4,7 @@
 #include "common/platform/Files.h"
 #include "common/xml/LeafElements.h"
 #include "common/xml/Serializer.h"
+#include "common/xml/Windows1252.h"
 
 #include <algorithm>
 #include <climits>
@@ -71,6 +72,7 @@ public:
     Encoder(const std::string& encoding, Sink sink)
         : sink_(std::move(sink))
     {
+        provideWindows1252();
         xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(encoding.c_str());
         if (handler == nullptr)
             throw Error(failure("la codificación " + encoding + " no está disponible"));

@@ -6,4 +6,5 @@ target_sources(quelvane_common PRIVATE
     xml/Serializer.cpp
     xml/StreamedSave.cpp
     xml/WritableText.cpp
+    xml/Windows1252.cpp
 )

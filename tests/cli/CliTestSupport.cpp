@@ -1,10 +1,6 @@
 #include "CliTestSupport.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
-#include <sys/wait.h>
+#include <cctype>
 
 namespace quelvane::cli::testsupport {
 
@@ -18,19 +14,32 @@ std::string quoted(const std::string& argument)
     return out + "'";
 }
 
-Outcome runCli(const std::string& arguments, const std::string& environment)
+std::string filledPaths(std::string text, const std::vector<std::pair<std::string, fs::path>>& marks, bool json)
 {
-    const TempFolder streams;
-    const fs::path out = streams.path() / "out";
-    const fs::path err = streams.path() / "err";
-    const std::string command = (environment.empty() ? "" : environment + " ") + quoted(QUELVANE_CLI) + " " + arguments
-        + " >" + quoted(out.string()) + " 2>" + quoted(err.string());
-    const int status = std::system(command.c_str());
-    Outcome outcome;
-    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.out = quelvane::testsupport::readFile(out);
-    outcome.err = quelvane::testsupport::readFile(err);
-    return outcome;
+    const char separator = static_cast<char>(fs::path::preferred_separator);
+    for (const auto& [mark, path] : marks) {
+        for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at)) {
+            const bool url = at >= 7 && text.compare(at - 7, 7, "file://") == 0;
+            std::size_t end = at + mark.size();
+            while (end < text.size() && std::string_view(" \"'").find(text[end]) == std::string_view::npos
+                   && text.compare(end, 2, "\xC2\xBB") != 0)
+                ++end;
+            std::string shown = path.string() + text.substr(at + mark.size(), end - at - mark.size());
+            if (!url)
+                for (char& c : shown)
+                    if (c == '/')
+                        c = separator;
+            if (json) {
+                std::string escaped;
+                for (const char c : shown)
+                    escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+                shown = escaped;
+            }
+            text.replace(at, end - at, shown);
+            at += shown.size();
+        }
+    }
+    return text;
 }
 
 namespace {

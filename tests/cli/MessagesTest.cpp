@@ -49,14 +49,9 @@ protected:
         fs::create_directory(work.path() / "vtemp");
     }
 
-    std::string filled(std::string text) const
+    std::string filled(const std::string& text) const
     {
-        for (const auto& [mark, path] : {std::pair {std::string("{docs}"), documents.path()},
-                                         std::pair {std::string("{work}"), work.path() / "vtemp"}}) {
-            for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at))
-                text.replace(at, mark.size(), path.string());
-        }
-        return text;
+        return filledPaths(text, {{"{docs}", documents.path()}, {"{work}", work.path() / "vtemp"}}, false);
     }
 
     TempFolder documents;
@@ -106,10 +101,14 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase {"DocumentIsAUrl", "intake file://{docs}/centro.xml --workdir {work}", 3,
                      "No existe archivo. «file://{docs}/centro.xml» es una dirección (URL) y no la ruta de un "
                      "archivo; indique el documento del centro por su ruta, sin «file://»."},
+        // A Windows path: on Windows a path like any other; elsewhere one that cannot exist.
         MessageCase {"DocumentOnADrive", "intake 'C:\\Datos\\centro.xml' --workdir {work}", 3,
-                     "No existe archivo. «C:\\Datos\\centro.xml» es una ruta de Windows, que en este sistema no "
-                     "existe; indique el documento del centro por su ruta aquí (la unidad C: de Wine es la carpeta "
-                     "drive_c de su prefijo, por omisión ~/.wine)."},
+                     fs::path::preferred_separator == '/'
+                         ? "No existe archivo. «C:\\Datos\\centro.xml» es una ruta de Windows, que en este sistema "
+                           "no existe; indique el documento del centro por su ruta aquí (la unidad C: de Wine es la "
+                           "carpeta drive_c de su prefijo, por omisión ~/.wine)."
+                         : "No existe archivo. No existe la carpeta «C:\\Datos», donde se buscó el documento del "
+                           "centro «centro.xml»."},
         MessageCase {"DeliveryDocumentMissing", "deliver {docs}/no-esta.xml --workdir {work}", 3,
                      "No existe archivo XML o Solución. No existe el documento del centro «{docs}/no-esta.xml»."},
         MessageCase {"DeliverySolucMissing", "deliver {docs}/centro.xml --workdir {work}", 3,
@@ -122,10 +121,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "No existe la carpeta de trabajo «{work}/no»." + chooseAnother},
         MessageCase {"WorkingFolderIsAFile", "check {docs}/centro.xml --workdir {docs}/a-file", 1,
                      "La carpeta de trabajo «{docs}/a-file» es un archivo y no una carpeta." + chooseAnother},
-        MessageCase {
-            "WorkingFolderNameTooLong", "intake {docs}/centro.xml --workdir {work}/" + std::string(300, 'x'), 1,
-            "No se puede abrir la carpeta de trabajo «{work}/" + std::string(300, 'x')
-                + "»: el nombre o la ruta es demasiado largo; use una carpeta con una ruta más corta." + chooseAnother},
+        MessageCase {"WorkingFolderNameTooLong", "intake {docs}/centro.xml --workdir {work}/" + std::string(300, 'x'),
+                     1,
+                     // Windows does not say that a name is too long when asked about it: it is not found.
+                     fs::path::preferred_separator == '/'
+                         ? "No se puede abrir la carpeta de trabajo «{work}/" + std::string(300, 'x')
+                             + "»: el nombre o la ruta es demasiado largo; use una carpeta con una ruta más corta."
+                             + chooseAnother
+                         : "No existe la carpeta de trabajo «{work}/" + std::string(300, 'x') + "»." + chooseAnother},
         MessageCase {"DeliveryWithoutWorkingFolder", "deliver {docs}/centro.xml --workdir {work}/no", 3,
                      "No existe archivo XML o Solución. No se puede buscar la solución SOLUC.DBF. No existe la "
                      "carpeta de trabajo «{work}/no»."
@@ -170,14 +173,9 @@ protected:
         fs::create_directory(work.path() / "vtemp");
     }
 
-    std::string filled(std::string text) const
+    std::string filled(const std::string& text) const
     {
-        for (const auto& [mark, path] : {std::pair {std::string("{docs}"), documents.path()},
-                                         std::pair {std::string("{work}"), work.path() / "vtemp"}}) {
-            for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at))
-                text.replace(at, mark.size(), path.string());
-        }
-        return text;
+        return filledPaths(text, {{"{docs}", documents.path()}, {"{work}", work.path() / "vtemp"}}, true);
     }
 
     TempFolder documents;
@@ -189,16 +187,16 @@ TEST_P(JsonShape, EveryOutcome)
 {
     const JsonCase& c = GetParam();
     // Run from another folder, so that a relative document comes out absolute.
-    const Outcome outcome = runCli(filled(c.arguments),
-                                   "cd " + quoted(documents.path().string())
-                                       + " && QUELVANE_BACKUP_DIR=" + quoted(store.path().string()));
+    const Outcome outcome = runCli(
+        filledPaths(c.arguments, {{"{docs}", documents.path()}, {"{work}", work.path() / "vtemp"}}, false),
+        "cd " + quoted(documents.path().string()) + " && QUELVANE_BACKUP_DIR=" + quoted(store.path().string()));
     EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.out;
     EXPECT_EQ(outcome.err, "");
     EXPECT_TRUE(isJson(outcome.out)) << outcome.out;
     EXPECT_EQ(outcome.out.substr(0, filled(c.begins).size()), filled(c.begins)) << outcome.out;
     EXPECT_NE(outcome.out.find(filled(c.contains)), std::string::npos) << outcome.out;
     EXPECT_EQ(outcome.out.back(), '\n');
-    EXPECT_EQ(outcome.out.find("\"\""), std::string::npos) << "an empty string instead of null: " << outcome.out;
+    EXPECT_EQ(outcome.out.find(":\"\""), std::string::npos) << "an empty string instead of null: " << outcome.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -29,8 +29,7 @@ std::vector<FieldDef> countses()
 
 std::string dateBytes(std::time_t when)
 {
-    std::tm local {};
-    localtime_r(&when, &local);
+    const std::tm local = *std::localtime(&when);
     return {static_cast<char>(local.tm_year), static_cast<char>(local.tm_mon + 1), static_cast<char>(local.tm_mday)};
 }
 

@@ -1,3 +1,4 @@
+#include "TestEnvironment.h"
 #include "common/Error.h"
 #include "common/platform/Files.h"
 #include "common/platform/RegionalTime.h"
@@ -29,31 +30,7 @@ private:
     fs::path path_;
 };
 
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value)
-        : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using ScopedEnv = quelvane::testsupport::ScopedVariable;
 
 std::size_t filesIn(const fs::path& folder)
 {
@@ -68,28 +45,6 @@ TEST(AtomicWrite, ReplacesTheWholeFileAndLeavesNothingAside)
     platform::atomicWriteFile(target, std::string("new\0bytes", 9));
     EXPECT_EQ(platform::readFile(target), std::string("new\0bytes", 9));
     EXPECT_EQ(filesIn(folder.path()), 1u);
-}
-
-TEST(AtomicWrite, AFailureLeavesTheOldFileAsItWas)
-{
-    TemporaryFolder folder;
-    const fs::path target = folder.path() / "out.xml";
-    platform::atomicWriteFile(target, "kept");
-    fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
-    if (::geteuid() == 0) {
-        // root writes into read-only folders: make the target a folder instead, which no
-        // rename of a file can replace.
-        fs::permissions(folder.path(), fs::perms::owner_all);
-        const fs::path blocked = folder.path() / "blocked";
-        fs::create_directories(blocked / "inner");
-        EXPECT_THROW(platform::atomicWriteFile(blocked, "new"), Error);
-        EXPECT_TRUE(fs::is_directory(blocked / "inner"));
-        EXPECT_EQ(filesIn(folder.path()), 2u);
-    } else {
-        EXPECT_THROW(platform::atomicWriteFile(target, "new"), Error);
-        fs::permissions(folder.path(), fs::perms::owner_all);
-    }
-    EXPECT_EQ(platform::readFile(target), "kept");
 }
 
 TEST(AtomicWrite, AMissingFolderIsAClearError)
@@ -142,7 +97,8 @@ TEST(Files, LinkGivesTheSameFileASecondName)
     TemporaryFolder folder;
     platform::atomicWriteFile(folder.path() / "ASIGT.DBF", "rows");
     ASSERT_TRUE(platform::linkFile(folder.path() / "ASIGT.DBF", folder.path() / "copia.dbf"));
-    EXPECT_EQ(fs::hard_link_count(folder.path() / "ASIGT.DBF"), 2u);
+    std::error_code error;
+    EXPECT_EQ(platform::linkCount(folder.path() / "ASIGT.DBF", error), 2u);
     std::ofstream(folder.path() / "ASIGT.DBF", std::ios::binary | std::ios::app) << " more";
     EXPECT_EQ(platform::readFile(folder.path() / "copia.dbf"), "rows more");
     platform::syncFileData(folder.path() / "copia.dbf");
@@ -152,39 +108,6 @@ TEST(Files, LinkGivesTheSameFileASecondName)
     } catch (const Error& error) {
         EXPECT_NE(std::string(error.what()).find("copia.dbf"), std::string::npos) << error.what();
     }
-}
-
-TEST(WorkingFolder, OverrideThenWinePrefixThenHome)
-{
-    {
-        ScopedEnv work("QUELVANE_WORKDIR", "/data/vtemp");
-        ScopedEnv wine("WINEPREFIX", "/opt/wine");
-        EXPECT_EQ(platform::defaultWorkingFolder(), fs::path("/data/vtemp"));
-    }
-    {
-        ScopedEnv work("QUELVANE_WORKDIR", nullptr);
-        ScopedEnv wine("WINEPREFIX", "/opt/wine");
-        EXPECT_EQ(platform::defaultWorkingFolder(), fs::path("/opt/wine/drive_c/VTEMP"));
-    }
-    {
-        ScopedEnv work("QUELVANE_WORKDIR", "");
-        ScopedEnv wine("WINEPREFIX", nullptr);
-        ScopedEnv home("HOME", "/home/jefatura");
-        EXPECT_EQ(platform::defaultWorkingFolder(), fs::path("/home/jefatura/.wine/drive_c/VTEMP"));
-    }
-}
-
-TEST(RegionalTime, FollowsTheTimeLocaleAndDayFirstWithoutOne)
-{
-    ScopedEnv zone("TZ", "UTC");
-    ::tzset();
-    const std::time_t when = 1796947200 + 9 * 3600 + 5 * 60 + 7; // 2026-12-11 09:05:07 UTC
-    // The neutral locales and a locale this machine lacks are no regional setting: day first.
-    for (const char* name : {"C", "POSIX", "C.UTF-8", "xx_NOWHERE.UTF-8"}) {
-        ScopedEnv all("LC_ALL", name);
-        EXPECT_EQ(platform::regionalDateTime(when), "11/12/26 09:05:07") << name;
-    }
-    ::tzset();
 }
 
 } // namespace

@@ -27,14 +27,16 @@ TEST(SystemErrorText, OneSpanishReasonPerError)
         {EROFS, "el disco solo admite lectura; use una carpeta en la que se pueda escribir"},
         {EACCES, "no hay permiso para ello; revise los permisos de la carpeta y del archivo"},
         {ENAMETOOLONG, "el nombre o la ruta es demasiado largo; use una carpeta con una ruta más corta"},
-        {EDQUOT, "se ha llenado el espacio de disco que se le permite a este usuario"},
         {4095, "error del sistema número 4095"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.errorNumber);
         EXPECT_EQ(errnoText(c.errorNumber), c.reason);
         EXPECT_EQ(systemErrorText(std::error_code(c.errorNumber, std::generic_category())), c.reason);
-        EXPECT_EQ(systemErrorText(std::error_code(c.errorNumber, std::system_category())), c.reason);
+        // The system's own codes are errno values on POSIX only; Windows' are tested apart.
+        if (std::filesystem::path::preferred_separator == '/') {
+            EXPECT_EQ(systemErrorText(std::error_code(c.errorNumber, std::system_category())), c.reason);
+        }
     }
 }
 

@@ -33,7 +33,9 @@ TEST_P(XmlEntityTest, RefusesDocumentsThatDeclareEntities)
     ScratchFolder folder("entity");
     const std::filesystem::path markerFile = folder.path() / "marker.txt";
     writeBytes(markerFile, kMarker);
-    const std::string text = replaced(GetParam().document, "{file}", markerFile.string());
+    // With '/' as separator on every system: libxml2 takes a SYSTEM literal with a backslash for
+    // no URI at all, and would never get to the entity.
+    const std::string text = replaced(GetParam().document, "{file}", markerFile.generic_string());
 
     const std::string message = errorOf([&] { parseText(text); });
 

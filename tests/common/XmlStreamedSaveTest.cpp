@@ -72,7 +72,17 @@ std::vector<SourceCase> sources()
     return cases;
 }
 
-class XmlStreamedSaveTest : public ::testing::TestWithParam<SourceCase> { };
+class XmlStreamedSaveTest : public ::testing::TestWithParam<SourceCase> {
+protected:
+    void SetUp() override
+    {
+        // Encodings beyond UTF-8/16, ASCII, ISO-8859-x and windows-1252 come from iconv, which the
+        // Windows build's libxml2 has not.
+        if (std::string_view(GetParam().what).find("ISO-2022-JP") != std::string_view::npos
+            && errorOf([&] { parseText(GetParam().bytes); }) != "(no error)")
+            GTEST_SKIP() << "this build's libxml2 reads no ISO-2022-JP (no iconv)";
+    }
+};
 
 TEST_P(XmlStreamedSaveTest, SavesTheBytesOfTheDocumentSavedWhole)
 {

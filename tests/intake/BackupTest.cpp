@@ -145,8 +145,10 @@ std::map<std::string, std::uintmax_t> linkCounts(const fs::path& folder)
 {
     std::map<std::string, std::uintmax_t> counts;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-        if (entry.is_regular_file())
-            counts[entry.path().filename().string()] = entry.hard_link_count();
+        if (entry.is_regular_file()) {
+            std::error_code error;
+            counts[entry.path().filename().string()] = platform::linkCount(entry.path(), error);
+        }
     return counts;
 }
 
@@ -290,9 +292,10 @@ TEST_P(FailedRestore, ChangesNothing)
         EXPECT_NE(std::string(error.what()).find(GetParam().messagePart), std::string::npos) << error.what();
     }
 
-    held.reset();
+    // Pictured while still held, as before: on Windows nobody may read a held file.
     EXPECT_EQ(snapshot(work.path()), folderBefore);
     EXPECT_EQ(snapshot(store.path()), storeBefore);
+    held.reset();
 }
 
 std::string keep(const Backup& backup, const fs::path&)
@@ -406,7 +409,9 @@ TEST_F(Backups, OldestArePrunedFolderByFolder)
     fs::create_directories(store.path() / "mis-cosas");
     const fs::path unfinished = store.path() / "20000101-000000-000-abcd";
     fs::create_directories(unfinished);
-    fs::last_write_time(unfinished, fs::file_time_type::clock::now() - std::chrono::hours(2));
+    std::error_code timeError;
+    platform::setWriteTime(unfinished, fs::file_time_type::clock::now() - std::chrono::hours(2), timeError);
+    ASSERT_FALSE(timeError) << timeError.message();
 
     std::vector<std::string> made;
     for (int i = 0; i < 11; ++i)
@@ -480,7 +485,7 @@ TEST_F(Backups, AFailingDiskDuringTheBackupCostsNothing)
     freshRun(0, &seen);
     std::size_t tried = 0;
     for (std::size_t i = 0; i < seen.size(); ++i) {
-        const std::string path = seen[i].file.string();
+        const std::string path = seen[i].file.generic_string();
         if (path.find("/store") == std::string::npos)
             continue;
         ++tried;

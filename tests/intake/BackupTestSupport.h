@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IntakeTestSupport.h"
+#include "TestEnvironment.h"
 
 #include <cstdlib>
 #include <optional>
@@ -10,29 +11,7 @@
 // backup store of the test's own.
 namespace quelvane::intake::testsupport {
 
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::string& value)
-        : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable()
-    {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using quelvane::testsupport::ScopedVariable;
 
 // QUELVANE_BACKUP_DIR pointing at <folder>/store while the object lives.
 class OwnBackupStore {

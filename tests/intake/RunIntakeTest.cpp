@@ -2,6 +2,7 @@
 #include "common/Error.h"
 #include "common/dbase/Table.h"
 #include "common/platform/ExclusiveFile.h"
+#include "common/platform/Files.h"
 #include "intake/Intake.h"
 
 #include <algorithm>
@@ -110,8 +111,10 @@ TEST_F(WorkingFolder, AbandonedStagingFoldersAreRemoved)
     for (const auto& [name, kept] : leftBehind) {
         fs::create_directory(work.path() / name);
         writeFile(work.path() / name / "PROFT.DBF", "a table");
+        std::error_code error;
         if (name.find("young") == std::string::npos)
-            fs::last_write_time(work.path() / name, twoHoursAgo);
+            platform::setWriteTime(work.path() / name, twoHoursAgo, error);
+        ASSERT_FALSE(error) << error.message();
     }
 
     runIntake(document("centro.xml", smallCentre()), work.path());
@@ -159,8 +162,9 @@ TEST_P(FailedRun, LeavesTheWorkingFolderAsItWas)
         EXPECT_NE(std::string(error.what()).find(c.messagePart), std::string::npos) << error.what();
     }
 
-    held.reset();
+    // Pictured while still held, as before the run: on Windows nobody may read a held file.
     EXPECT_EQ(snapshot(work.path()), before);
+    held.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,9 +3,11 @@
 // failing: each run must end with a clear error and nothing lost, until the failing operation
 // lies past the last one and the run succeeds.
 #include "RobustnessSupport.h"
+#include "TestEnvironment.h"
 #include "common/Error.h"
 #include "common/dbase/Table.h"
 #include "common/platform/FaultInjection.h"
+#include "common/platform/Files.h"
 #include "common/text/Text.h"
 #include "delivery/Delivery.h"
 #include "intake/Intake.h"
@@ -58,7 +60,7 @@ std::string filesWithOtherNames(const fs::path& folder)
 {
     std::string found;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-        if (entry.is_regular_file() && entry.hard_link_count() != 1)
+        if (std::error_code error; entry.is_regular_file() && platform::linkCount(entry.path(), error) != 1)
             found += entry.path().filename().string() + " ";
     return found;
 }
@@ -89,7 +91,7 @@ class FaultWalk : public testing::Test {
 protected:
     void SetUp() override
     {
-        ::setenv("QUELVANE_BACKUP_DIR", backups.c_str(), 1);
+        quelvane::testsupport::setVariable("QUELVANE_BACKUP_DIR", backups.string());
         fs::create_directories(documents);
     }
 

@@ -3,6 +3,7 @@
 // or with the same result as the plain example, within bounded time and memory. The parser's own
 // refusals are tested one by one in tests/common/XmlSafetyTest.cpp; here they meet the runs.
 #include "RobustnessSupport.h"
+#include "TestEnvironment.h"
 #include "common/Error.h"
 #include "common/dbase/Table.h"
 #include "common/text/Text.h"
@@ -155,7 +156,7 @@ class HostileDocument : public testing::TestWithParam<HostileCase> {
 protected:
     void SetUp() override
     {
-        ::setenv("QUELVANE_BACKUP_DIR", (scratch.path() / "copias").c_str(), 1);
+        quelvane::testsupport::setVariable("QUELVANE_BACKUP_DIR", (scratch.path() / "copias").c_str());
         fs::create_directories(work);
         fs::create_directories(documents);
         places.pipe = scratch.path() / "secreto";

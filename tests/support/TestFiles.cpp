@@ -1,7 +1,7 @@
 #include "TestFiles.h"
 
-#include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -11,10 +11,17 @@ namespace fs = std::filesystem;
 
 TempFolder::TempFolder()
 {
-    std::string pattern = (fs::temp_directory_path() / "quelvane-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot create a temporary folder");
-    path_ = pattern;
+    std::random_device device;
+    std::uniform_int_distribution<unsigned long long> number;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path candidate = fs::temp_directory_path() / ("quelvane-test-" + std::to_string(number(device)));
+        // create_directory answers false when the name is taken: then another name.
+        if (fs::create_directory(candidate)) {
+            path_ = candidate;
+            return;
+        }
+    }
+    throw std::runtime_error("cannot create a temporary folder");
 }
 
 TempFolder::~TempFolder()
@@ -51,7 +58,21 @@ std::map<std::string, std::string> snapshot(const fs::path& folder)
         // The working folder's lock file is made by the first run there and stays for good.
         if (name == ".quelvane-lock")
             continue;
-        files[name] = entry.is_regular_file() ? readFile(entry.path()) : std::string("<carpeta>");
+        if (!entry.is_regular_file()) {
+            files[name] = "<carpeta>";
+            continue;
+        }
+        // A file held open without sharing (on Windows) cannot be read: its size and time of
+        // writing stand for its bytes.
+        std::ifstream in(entry.path(), std::ios::binary);
+        if (in) {
+            std::ostringstream bytes;
+            bytes << in.rdbuf();
+            files[name] = bytes.str();
+        } else {
+            files[name] = "<held: " + std::to_string(entry.file_size()) + " bytes, written "
+                + std::to_string(entry.last_write_time().time_since_epoch().count()) + ">";
+        }
     }
     return files;
 }

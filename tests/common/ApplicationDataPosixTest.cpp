@@ -1,6 +1,6 @@
-#include "common/platform/ApplicationData.h"
-
+#include "TestEnvironment.h"
 #include "common/Error.h"
+#include "common/platform/ApplicationData.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,33 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Sets or clears an environment variable for one test and puts the old value back.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value)
-        : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedVariable()
-    {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using quelvane::testsupport::ScopedVariable;
 
 TEST(ApplicationData, DataHomeThenHome)
 {

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+// The few calls of the system under Files.h and ExclusiveFile.h, one source per system
+// (NativeFilePosix.cpp, NativeFileWindows.cpp). They report in std::error_code of
+// std::system_category() (errno, or GetLastError on Windows) and never throw: the callers word
+// every message once, for every system, through systemErrorText().
+namespace quelvane::platform::native {
+
+// A descriptor, or a HANDLE on Windows; -1 is neither.
+using Handle = std::intptr_t;
+inline constexpr Handle noHandle = -1;
+
+// What opening a file exclusively came to.
+enum class OpenResult { Opened, Missing, Exists, Held, Failed };
+
+enum class Access { ReadWrite, ReadOnly, CreateNew };
+
+// The file, held so that no other holder opens it meanwhile: a share mode of none on Windows, a
+// flock elsewhere. `error` is set for Failed.
+OpenResult openExclusive(const std::filesystem::path& file, Access access, Handle& handle, std::error_code& error);
+
+// A new file for writing that must not exist yet (the aside file of an atomic write).
+Handle createNew(const std::filesystem::path& file, std::error_code& error);
+
+// `to`, a new file, made to share the bytes of `from` until either changes (a reflink), where the
+// file system offers it; false, with nothing left behind, where it does not.
+bool cloneFile(const std::filesystem::path& from, const std::filesystem::path& to) noexcept;
+
+// All of `bytes` at `position`, or from where the file stands when `position` is -1; partial
+// writes and interruptions retried.
+bool writeAll(Handle handle, std::int64_t position, std::string_view bytes, std::error_code& error);
+
+// Up to `count` bytes from `position`; fewer only where the file ends first.
+bool readAt(Handle handle, std::uint64_t position, char* buffer, std::size_t count, std::size_t& done,
+            std::error_code& error);
+
+bool fileSize(Handle handle, std::uint64_t& size, std::error_code& error);
+bool truncate(Handle handle, std::uint64_t size, std::error_code& error);
+
+// The file's bytes to the disk.
+bool flush(Handle handle, std::error_code& error);
+
+// Asks the system to start writing the file's changed bytes to disk without waiting for them,
+// so that a flush that comes later waits less; a no-op where it cannot.
+void startWriting(Handle handle) noexcept;
+
+// The handle is released whatever this reports.
+bool close(Handle handle, std::error_code& error);
+
+// Renames over `to`; with `writeThrough`, returns once the new name is on the disk.
+bool replace(const std::filesystem::path& from, const std::filesystem::path& to, bool writeThrough,
+             std::error_code& error);
+
+// The file's bytes to the disk, by name.
+bool flushByName(const std::filesystem::path& file, std::error_code& error);
+
+// The folder's entries to the disk, so that renames in it survive a power cut; nothing where the
+// system keeps no such thing apart.
+void flushFolder(const std::filesystem::path& folder) noexcept;
+
+// The error that a test's injected failure stands for: the system's own "input/output error".
+std::error_code ioError();
+
+} // namespace quelvane::platform::native

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// Paths and the engine's UTF-8 text, both ways. A path's own narrow form (string(), or a path
+// made from a std::string) is in the system's code page, which on Windows is not UTF-8: a path
+// from it names the wrong file there, and a message with it shows the wrong letters.
+namespace quelvane::platform {
+
+inline std::string pathText(const std::filesystem::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+inline std::filesystem::path pathFromText(std::string_view utf8)
+{
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+} // namespace quelvane::platform

@@ -1,0 +1,10 @@
+#include "common/platform/Shell.h"
+
+namespace quelvane::platform {
+
+std::string shellQuoted(std::string_view word)
+{
+    return cmdQuoted(word);
+}
+
+} // namespace quelvane::platform

@@ -1,0 +1,91 @@
+#include "TestEnvironment.h"
+#include "TestFiles.h"
+#include "common/Error.h"
+#include "common/platform/Files.h"
+#include "common/platform/RegionalTime.h"
+#include "common/platform/Shell.h"
+#include "common/platform/SystemErrorText.h"
+#include "common/platform/WorkingFolder.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace quelvane;
+namespace fs = std::filesystem;
+
+// What only a POSIX system does: permissions that stop a write, the Wine prefix as the working
+// folder's home, the time locale of the environment, errno values Windows lacks.
+namespace {
+
+using ScopedEnv = quelvane::testsupport::ScopedVariable;
+using TemporaryFolder = quelvane::testsupport::TempFolder;
+
+std::size_t filesIn(const fs::path& folder)
+{
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+TEST(AtomicWrite, AFailureLeavesTheOldFileAsItWas)
+{
+    TemporaryFolder folder;
+    const fs::path target = folder.path() / "out.xml";
+    platform::atomicWriteFile(target, "kept");
+    fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    if (::geteuid() == 0) {
+        // root writes into read-only folders: make the target a folder instead, which no
+        // rename of a file can replace.
+        fs::permissions(folder.path(), fs::perms::owner_all);
+        const fs::path blocked = folder.path() / "blocked";
+        fs::create_directories(blocked / "inner");
+        EXPECT_THROW(platform::atomicWriteFile(blocked, "new"), Error);
+        EXPECT_TRUE(fs::is_directory(blocked / "inner"));
+        EXPECT_EQ(filesIn(folder.path()), 2u);
+    } else {
+        EXPECT_THROW(platform::atomicWriteFile(target, "new"), Error);
+        fs::permissions(folder.path(), fs::perms::owner_all);
+    }
+    EXPECT_EQ(platform::readFile(target), "kept");
+}
+
+TEST(WorkingFolder, OverrideThenWinePrefixThenHome)
+{
+    {
+        ScopedEnv work("QUELVANE_WORKDIR", "/data/vtemp");
+        ScopedEnv wine("WINEPREFIX", "/opt/wine");
+        EXPECT_EQ(platform::defaultWorkingFolder(), fs::path("/data/vtemp"));
+    }
+    {
+        ScopedEnv work("QUELVANE_WORKDIR", nullptr);
+        ScopedEnv wine("WINEPREFIX", "/opt/wine");
+        EXPECT_EQ(platform::defaultWorkingFolder(), fs::path("/opt/wine/drive_c/VTEMP"));
+    }
+    {
+        ScopedEnv work("QUELVANE_WORKDIR", "");
+        ScopedEnv wine("WINEPREFIX", nullptr);
+        ScopedEnv home("HOME", "/home/jefatura");
+        EXPECT_EQ(platform::defaultWorkingFolder(), fs::path("/home/jefatura/.wine/drive_c/VTEMP"));
+    }
+}
+
+TEST(RegionalTime, FollowsTheTimeLocaleAndDayFirstWithoutOne)
+{
+    ScopedEnv zone("TZ", "UTC");
+    ::tzset();
+    const std::time_t when = 1796947200 + 9 * 3600 + 5 * 60 + 7; // 2026-12-11 09:05:07 UTC
+    // The neutral locales and a locale this machine lacks are no regional setting: day first.
+    for (const char* name : {"C", "POSIX", "C.UTF-8", "xx_NOWHERE.UTF-8"}) {
+        ScopedEnv all("LC_ALL", name);
+        EXPECT_EQ(platform::regionalDateTime(when), "11/12/26 09:05:07") << name;
+    }
+    ::tzset();
+}
+
+TEST(SystemErrorText, ErrorsOnlyPosixHas)
+{
+    EXPECT_EQ(platform::errnoText(EDQUOT), "se ha llenado el espacio de disco que se le permite a este usuario");
+}
+
+} // namespace

@@ -1,0 +1,84 @@
+#include "TestEnvironment.h"
+#include "TestFiles.h"
+#include "common/platform/ApplicationData.h"
+#include "common/platform/Console.h"
+#include "common/platform/Files.h"
+#include "common/platform/PathText.h"
+#include "common/platform/RegionalTime.h"
+#include "common/platform/WorkingFolder.h"
+
+#include <chrono>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace quelvane;
+namespace fs = std::filesystem;
+using quelvane::testsupport::ScopedVariable;
+using quelvane::testsupport::TempFolder;
+
+// What Windows does its own way, where mingw's library falls short or the system's narrow code
+// page would get in the way.
+namespace {
+
+TEST(WindowsPlatform, WorkingFolderIsTheHostsUnlessOverridden)
+{
+    {
+        ScopedVariable work("QUELVANE_WORKDIR", nullptr);
+        EXPECT_EQ(platform::defaultWorkingFolder(), fs::path(L"C:\\VTEMP"));
+    }
+    ScopedVariable work("QUELVANE_WORKDIR", "C:\\Datos\\Año 2025\\€");
+    EXPECT_EQ(platform::pathText(platform::defaultWorkingFolder()), "C:\\Datos\\Año 2025\\€");
+}
+
+TEST(WindowsPlatform, ApplicationDataIsTheUsersRoamingFolder)
+{
+    const fs::path folder = platform::applicationDataFolder();
+    EXPECT_TRUE(folder.is_absolute()) << platform::pathText(folder);
+    EXPECT_EQ(folder.filename(), fs::path("Quelvane"));
+    EXPECT_TRUE(fs::is_directory(folder.parent_path())) << platform::pathText(folder);
+}
+
+TEST(WindowsPlatform, FilesWithLettersOutsideTheCodePage)
+{
+    const TempFolder scratch;
+    const fs::path folder = scratch.path() / platform::pathFromText("Año 2025 Ω");
+    ASSERT_TRUE(platform::createFolder(folder));
+    const fs::path file = folder / platform::pathFromText("Centro Ñandú € 中.xml");
+    platform::atomicWriteFile(file, "<Centro/>");
+    EXPECT_EQ(platform::readFile(file), "<Centro/>");
+    EXPECT_EQ(platform::pathText(file.filename()), "Centro Ñandú € 中.xml");
+}
+
+TEST(WindowsPlatform, LinkCountSeesASecondName)
+{
+    const TempFolder scratch;
+    const fs::path file = scratch.path() / "ASIGT.DBF";
+    platform::atomicWriteFile(file, "tabla");
+    std::error_code error;
+    EXPECT_EQ(platform::linkCount(file, error), 1u);
+    ASSERT_TRUE(platform::linkFile(file, scratch.path() / "copia.dbf"));
+    EXPECT_EQ(platform::linkCount(file, error), 2u);
+    EXPECT_FALSE(error);
+}
+
+TEST(WindowsPlatform, SetsAFoldersTime)
+{
+    const TempFolder scratch;
+    const fs::path folder = scratch.path() / "carpeta";
+    fs::create_directory(folder);
+    const auto twoHoursAgo = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    std::error_code error;
+    platform::setWriteTime(folder, twoHoursAgo, error);
+    ASSERT_FALSE(error) << error.message();
+    const auto written = fs::last_write_time(folder);
+    EXPECT_LT(std::chrono::abs(written - twoHoursAgo), std::chrono::seconds(2));
+}
+
+TEST(WindowsPlatform, RegionalDateAndTimeFromTheUsersLocale)
+{
+    const std::string text = platform::regionalDateTime(1796947200 + 9 * 3600);
+    EXPECT_NE(text.find(' '), std::string::npos) << text;
+    EXPECT_NE(text.find("26"), std::string::npos) << text;
+}
+
+} // namespace
