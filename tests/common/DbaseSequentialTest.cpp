@@ -95,6 +95,7 @@ void revisitByPosition(SequentialTable& table)
 // A table of many pieces, with deleted rows first, last, and on both sides of where pieces meet.
 std::filesystem::path manyPieces(const ScratchFolder& folder)
 {
+    constexpr int rows = 30000;
     const std::filesystem::path file = folder / "SOLUC.DBF";
     {
         Table table = Table::create(file,
@@ -102,7 +103,8 @@ std::filesystem::path manyPieces(const ScratchFolder& folder)
                                      {"DIA", FieldType::Integer, 4, 0},
                                      {"HORA", FieldType::Double, 8, 0},
                                      {"HECHA", FieldType::Logical, 1, 0}});
-        for (int row = 0; row < 20000; ++row) {
+        // Three pieces of 256 KiB at 24 bytes a row, so that there are two places where pieces meet.
+        for (int row = 0; row < rows; ++row) {
             table.append();
             table.setText("ASIG", "A" + std::to_string(row % 97));
             if (row % 5 != 0)
@@ -116,9 +118,10 @@ std::filesystem::path manyPieces(const ScratchFolder& folder)
     const std::size_t header = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
     const std::size_t record = static_cast<unsigned char>(bytes[10]) | static_cast<unsigned char>(bytes[11]) << 8;
     const std::size_t perPiece = 256 * 1024 / record;
+    EXPECT_GT(static_cast<std::size_t>(rows), 2 * perPiece + 1) << "every marked row inside the table";
     for (const std::size_t row : {std::size_t {0}, perPiece - 1, perPiece, 2 * perPiece - 2, 2 * perPiece - 1,
-                                  2 * perPiece, 2 * perPiece + 1, std::size_t {19999}})
-        bytes[header + row * record] = '*';
+                                  2 * perPiece, 2 * perPiece + 1, std::size_t {rows - 1}})
+        bytes.at(header + row * record) = '*';
     writeBytes(file, bytes);
     return file;
 }
