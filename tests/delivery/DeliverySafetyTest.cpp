@@ -1,7 +1,9 @@
 #include "DeliveryTestSupport.h"
+#include "TestEnvironment.h"
 #include "common/Error.h"
 #include "common/dbase/Table.h"
 #include "common/platform/Files.h"
+#include "common/platform/PathText.h"
 #include "delivery/Delivery.h"
 #include "delivery/TimetableCopies.h"
 #include "intake/Intake.h"
@@ -23,27 +25,16 @@ class OwnStore {
 public:
     OwnStore()
         : store_(folder_.path() / "copias")
+        , variable_("QUELVANE_BACKUP_DIR", platform::pathText(store_))
     {
-        if (const char* old = std::getenv("QUELVANE_BACKUP_DIR"))
-            old_ = old;
-        ::setenv("QUELVANE_BACKUP_DIR", store_.c_str(), 1);
     }
-    ~OwnStore()
-    {
-        if (old_)
-            ::setenv("QUELVANE_BACKUP_DIR", old_->c_str(), 1);
-        else
-            ::unsetenv("QUELVANE_BACKUP_DIR");
-    }
-    OwnStore(const OwnStore&) = delete;
-    OwnStore& operator=(const OwnStore&) = delete;
     const fs::path& path() const { return store_; }
     fs::path timetables() const { return store_ / "timetables"; }
 
 private:
     TempFolder folder_;
     fs::path store_;
-    std::optional<std::string> old_;
+    testsupport::ScopedVariable variable_;
 };
 
 // A working folder that delivers one lesson, with a timetable document already beside the centre
@@ -77,8 +68,13 @@ TEST_F(DeliveryKeeps, LeftoversOfAKilledDeliveryGoWithTheNextOne)
            "ResultadoVortimocentro.xml.k1ll3d00.tmp", ".centro.xml.k1ll3d00.tmp"};
     for (const std::string& name : leftovers)
         writeBytes(folder.path() / name, std::string(4096, 'x'));
+    // Where names differ only in letter case they are one file (Windows): that one is a leftover.
+    std::vector<std::string> distinct;
     for (const std::string& name : others)
-        writeBytes(folder.path() / name, "x");
+        if (!fs::exists(folder.path() / name)) {
+            writeBytes(folder.path() / name, "x");
+            distinct.push_back(name);
+        }
     // The same kind of file, still being written by another run.
     platform::AtomicFileWriter stillWriting(output);
     stillWriting.write("<Centro");
@@ -87,7 +83,7 @@ TEST_F(DeliveryKeeps, LeftoversOfAKilledDeliveryGoWithTheNextOne)
 
     for (const std::string& name : leftovers)
         EXPECT_FALSE(fs::exists(folder.path() / name)) << name;
-    for (const std::string& name : others)
+    for (const std::string& name : distinct)
         EXPECT_TRUE(fs::exists(folder.path() / name)) << name;
     int held = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder.path()))

@@ -162,6 +162,9 @@ bool allSingle(const std::map<std::string, std::uintmax_t>& counts)
 // folder's past, never into the backup, which stays good for restore.
 TEST_F(Backups, AWriteThroughAHandleOpenedBeforeTheIntakeNeverReachesTheBackup)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "on Windows every open shares or refuses by its mode: a table held open stops the intake";
+#endif
     const auto before = snapshot(work.path());
     std::fstream heldByTheHost(work.path() / "ASIGT.DBF", std::ios::in | std::ios::out | std::ios::binary);
     ASSERT_TRUE(heldByTheHost);
