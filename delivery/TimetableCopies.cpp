@@ -3,6 +3,7 @@
 #include "common/Error.h"
 #include "common/hash/Sha256.h"
 #include "common/platform/Files.h"
+#include "common/platform/PathText.h"
 #include "common/platform/SystemErrorText.h"
 #include "common/text/CheckedText.h"
 #include "delivery/PathText.h"
@@ -36,17 +37,6 @@ std::string randomSuffix()
     for (int i = 0; i < 4; ++i)
         suffix += digits[pick(device)];
     return suffix;
-}
-
-// One spelling of a path, so that the copies of one document reached by different paths group.
-fs::path absolutePath(const fs::path& path)
-{
-    std::error_code error;
-    fs::path absolute = fs::absolute(path, error);
-    if (error)
-        return path;
-    const fs::path canonical = fs::weakly_canonical(absolute, error);
-    return error ? absolute.lexically_normal() : canonical;
 }
 
 void ensureFolder(const fs::path& folder)
@@ -214,7 +204,7 @@ PendingTimetableCopy::PendingTimetableCopy(const fs::path& store, const fs::path
         state_->copy.id = std::move(id);
         state_->copy.createdMs = created;
         state_->copy.folder = store / state_->copy.id;
-        state_->copy.document = absolutePath(document);
+        state_->copy.document = platform::absolutePath(document);
         state_->keepBytes();
     } catch (const std::exception& failure) {
         if (!state_->copy.folder.empty())
@@ -276,9 +266,9 @@ std::vector<TimetableCopy> listTimetableCopies(const fs::path& store)
 
 std::vector<TimetableCopy> listTimetableCopies(const fs::path& store, const fs::path& document)
 {
-    const fs::path wanted = absolutePath(document);
+    const fs::path wanted = platform::absolutePath(document);
     std::vector<TimetableCopy> copies = listTimetableCopies(store);
-    std::erase_if(copies, [&](const TimetableCopy& copy) { return absolutePath(copy.document) != wanted; });
+    std::erase_if(copies, [&](const TimetableCopy& copy) { return platform::absolutePath(copy.document) != wanted; });
     return copies;
 }
 

@@ -20,23 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string utf8(const fs::path& path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-// One spelling of a path, so that backups of one folder reached by different paths group.
-fs::path absolutePath(const fs::path& path)
-{
-    std::error_code error;
-    fs::path absolute = fs::absolute(path, error);
-    if (error)
-        return path;
-    const fs::path canonical = fs::weakly_canonical(absolute, error);
-    return error ? absolute.lexically_normal() : canonical;
-}
-
 std::string randomSuffix()
 {
     static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
@@ -86,7 +69,8 @@ void ensureFolder(const fs::path& folder)
     if (folder.has_parent_path() && folder.parent_path() != folder)
         ensureFolder(folder.parent_path());
     if (!platform::createFolder(folder) && !fs::is_directory(folder, error))
-        throw Error("No se pudo crear la carpeta " + utf8(folder) + ": ya hay un archivo con ese nombre.");
+        throw Error("No se pudo crear la carpeta " + platform::pathText(folder)
+                    + ": ya hay un archivo con ese nombre.");
 }
 
 // Removes a backup left unfinished, unless it was completed.
@@ -162,14 +146,14 @@ Backup makeBackup(const fs::path& store, const fs::path& workingFolder, const st
             if (platform::createFolder(backup.folder))
                 break;
             if (attempt == 10)
-                throw Error("No se pudo crear la carpeta " + utf8(backup.folder) + ": ya existe.");
+                throw Error("No se pudo crear la carpeta " + platform::pathText(backup.folder) + ": ya existe.");
         }
         UnfinishedBackup unfinished(backup.folder);
 
-        backup.workingFolder = absolutePath(workingFolder);
+        backup.workingFolder = platform::absolutePath(workingFolder);
         backup.restoring = reason.restoring;
         if (!reason.centreDocument.empty()) {
-            backup.centreDocument = absolutePath(reason.centreDocument);
+            backup.centreDocument = platform::absolutePath(reason.centreDocument);
             backup.centreDocumentSha256 = !reason.centreDocumentSha256.empty()
                 ? reason.centreDocumentSha256
                 : hash::sha256Hex(platform::readFile(reason.centreDocument));
@@ -188,7 +172,7 @@ Backup makeBackup(const fs::path& store, const fs::path& workingFolder, const st
     } catch (const std::exception& failure) {
         throw Error("No se ha cambiado ninguna tabla, porque no se pudo hacer la copia de seguridad de las tablas "
                     "en "
-                    + utf8(store) + ": " + platform::errorMessage(failure));
+                    + platform::pathText(store) + ": " + platform::errorMessage(failure));
     }
 }
 
@@ -244,7 +228,7 @@ void pruneBackups(const fs::path& store, std::string_view spared)
         auto [known, added] = facts.try_emplace(backup.workingFolder);
         if (added) {
             std::error_code error;
-            known->second.absolute = absolutePath(backup.workingFolder);
+            known->second.absolute = platform::absolutePath(backup.workingFolder);
             known->second.exists = fs::is_directory(backup.workingFolder, error);
         }
         if (backup.damaged || !known->second.exists)
@@ -273,7 +257,7 @@ bool sameFolder(const fs::path& a, const fs::path& b)
     std::error_code error;
     if (fs::equivalent(a, b, error))
         return true;
-    return absolutePath(a) == absolutePath(b);
+    return platform::absolutePath(a) == platform::absolutePath(b);
 }
 
 } // namespace quelvane::intake

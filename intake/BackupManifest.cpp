@@ -1,6 +1,7 @@
 #include "intake/BackupManifest.h"
 
 #include "common/hash/SealedText.h"
+#include "common/platform/PathText.h"
 
 #include <charconv>
 #include <chrono>
@@ -16,17 +17,6 @@ namespace {
 // of the lines above it (hash/SealedText.h), so that a cut or a flipped bit is told from a whole
 // manifest.
 constexpr std::string_view firstLine = "quelvane-backup 2";
-
-std::string utf8(const fs::path& path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-fs::path fromUtf8(std::string_view text)
-{
-    return fs::path(std::u8string(text.begin(), text.end()));
-}
 
 // A value kept on one line: "%", line feed and carriage return written as %25, %0A, %0D.
 std::string escaped(std::string_view value)
@@ -150,8 +140,8 @@ std::string manifestText(const Backup& backup)
     out += "created=" + std::to_string(backup.createdMs) + "\n";
     // For a reader; the program goes by "created".
     out += "time=" + isoUtcTime(backup.createdMs) + "\n";
-    out += "workdir=" + escaped(utf8(backup.workingFolder)) + "\n";
-    out += "document=" + escaped(utf8(backup.centreDocument)) + "\n";
+    out += "workdir=" + escaped(platform::pathText(backup.workingFolder)) + "\n";
+    out += "document=" + escaped(platform::pathText(backup.centreDocument)) + "\n";
     out += "document-sha256=" + backup.centreDocumentSha256 + "\n";
     out += "restoring=" + escaped(backup.restoring) + "\n";
     for (const BackedUpFile& file : backup.files)
@@ -189,9 +179,9 @@ std::optional<Backup> readManifest(std::string_view sealed)
             if (!created)
                 return std::nullopt;
         } else if (key == "workdir") {
-            backup.workingFolder = fromUtf8(*value);
+            backup.workingFolder = platform::pathFromText(*value);
         } else if (key == "document") {
-            backup.centreDocument = fromUtf8(*value);
+            backup.centreDocument = platform::pathFromText(*value);
         } else if (key == "document-sha256") {
             backup.centreDocumentSha256 = *value;
         } else if (key == "restoring") {
@@ -232,9 +222,9 @@ Backup readDamagedManifest(std::string_view text)
         const std::string_view key = line.substr(0, equals);
         const std::string value = unescaped(line.substr(equals + 1)).value_or(std::string(line.substr(equals + 1)));
         if (key == "workdir")
-            backup.workingFolder = fromUtf8(value);
+            backup.workingFolder = platform::pathFromText(value);
         else if (key == "document")
-            backup.centreDocument = fromUtf8(value);
+            backup.centreDocument = platform::pathFromText(value);
         else if (key == "restoring")
             backup.restoring = value;
         else if (key == "created")

@@ -3,6 +3,7 @@
 #include "common/Error.h"
 #include "common/hash/Sha256.h"
 #include "common/platform/Files.h"
+#include "common/platform/PathText.h"
 #include "common/text/CheckedText.h"
 #include "intake/Backup.h"
 #include "intake/BackupManifest.h"
@@ -19,31 +20,11 @@ namespace {
 const std::vector<std::string_view> recordKeys
     = {"workdir", "centreDocument", "centreDocumentSha256", "codigo", "time"};
 
-std::string utf8(const fs::path& path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-fs::path fromUtf8(const std::string& text)
-{
-    return fs::path(std::u8string(text.begin(), text.end()));
-}
-
-fs::path absolutePath(const fs::path& path)
-{
-    std::error_code error;
-    fs::path absolute = fs::absolute(path, error);
-    if (error)
-        return path;
-    const fs::path canonical = fs::weakly_canonical(absolute, error);
-    return error ? absolute.lexically_normal() : canonical;
-}
-
 // Named by a digest of the folder's path: any path makes a plain file name.
 fs::path recordFile(const fs::path& store, const fs::path& workingFolder)
 {
-    return store / "intake-records" / (hash::sha256Hex(utf8(absolutePath(workingFolder))).substr(0, 32) + ".txt");
+    return store / "intake-records"
+        / (hash::sha256Hex(platform::pathText(platform::absolutePath(workingFolder))).substr(0, 32) + ".txt");
 }
 
 // "2024-05-01T10:22:03.123Z", as isoUtcTime writes it, back to milliseconds.
@@ -65,12 +46,13 @@ void recordIntake(const fs::path& store, const IntakeRecord& record) noexcept
         std::error_code error;
         if (!fs::is_directory(file.parent_path(), error))
             platform::createFolder(file.parent_path());
-        platform::atomicWriteFile(file,
-                                  text::checkedText({{"workdir", utf8(absolutePath(record.workingFolder))},
-                                                     {"centreDocument", utf8(absolutePath(record.centreDocument))},
-                                                     {"centreDocumentSha256", record.centreDocumentSha256},
-                                                     {"codigo", record.codigo},
-                                                     {"time", isoUtcTime(record.loadedMs)}}));
+        platform::atomicWriteFile(
+            file,
+            text::checkedText({{"workdir", platform::pathText(platform::absolutePath(record.workingFolder))},
+                               {"centreDocument", platform::pathText(platform::absolutePath(record.centreDocument))},
+                               {"centreDocumentSha256", record.centreDocumentSha256},
+                               {"codigo", record.codigo},
+                               {"time", isoUtcTime(record.loadedMs)}}));
     } catch (...) {
         if (!file.empty())
             forgetIntake(store, record.workingFolder);
@@ -99,13 +81,13 @@ IntakeRecordReading readIntakeRecord(const fs::path& store, const fs::path& work
     } catch (const Error&) {
     }
     if (!entries || entries->size() != recordKeys.size()
-        || !sameFolder(fromUtf8(entries->at("workdir")), workingFolder)) {
+        || !sameFolder(platform::pathFromText(entries->at("workdir")), workingFolder)) {
         reading.damaged = true;
         return reading;
     }
     IntakeRecord record;
-    record.workingFolder = fromUtf8(entries->at("workdir"));
-    record.centreDocument = fromUtf8(entries->at("centreDocument"));
+    record.workingFolder = platform::pathFromText(entries->at("workdir"));
+    record.centreDocument = platform::pathFromText(entries->at("centreDocument"));
     record.centreDocumentSha256 = entries->at("centreDocumentSha256");
     record.codigo = entries->at("codigo");
     const std::optional<std::int64_t> loaded = isoUtcTimeMs(entries->at("time"));

@@ -4,6 +4,7 @@
 #include "common/hash/SealedText.h"
 #include "common/platform/Files.h"
 #include "common/platform/MissingInputText.h"
+#include "common/platform/PathText.h"
 #include "intake/TableSwap.h"
 
 #include <algorithm>
@@ -20,17 +21,6 @@ namespace {
 
 constexpr std::string_view firstLine = "quelvane-swap 1";
 constexpr std::string_view asidePrefix = ".quelvane-aside-";
-
-std::string utf8(const fs::path& path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-fs::path fromUtf8(std::string_view text)
-{
-    return fs::path(std::u8string(text.begin(), text.end()));
-}
 
 bool present(const fs::path& path)
 {
@@ -126,7 +116,7 @@ std::string swapRecordText(const SwapRecord& record)
     std::string out = std::string(firstLine) + "\n";
     out += "kind=" + record.owner.kind + "\n";
     out += "backup=" + record.owner.backupId + "\n";
-    const std::string backupFolder = utf8(record.owner.backupFolder);
+    const std::string backupFolder = platform::pathText(record.owner.backupFolder);
     out += "backup-folder=" + (backupFolder.find_first_of("\n\r") == std::string::npos ? backupFolder : std::string())
         + "\n";
     out += "started=" + std::to_string(record.startedMs) + "\n";
@@ -167,7 +157,7 @@ std::optional<SwapRecord> readSwapRecord(std::string_view text)
         else if (key == "backup")
             record.owner.backupId = value;
         else if (key == "backup-folder")
-            record.owner.backupFolder = fromUtf8(value);
+            record.owner.backupFolder = platform::pathFromText(value);
         else if (key == "started") {
             const auto [at, error] = std::from_chars(value.data(), value.data() + value.size(), record.startedMs);
             if (error != std::errc() || at != value.data() + value.size())

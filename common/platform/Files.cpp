@@ -78,7 +78,8 @@ void atomicWriteFile(const fs::path& target, std::string_view bytes, Flush flush
 AtomicFileWriter::AtomicFileWriter(const fs::path& target)
     : target_(target)
     , folder_(target.has_parent_path() ? target.parent_path() : fs::path("."))
-    , aside_(folder_ / pathFromText("." + pathText(target.filename()) + "." + randomSuffix() + std::string(asideExtension)))
+    , aside_(folder_
+             / pathFromText("." + pathText(target.filename()) + "." + randomSuffix() + std::string(asideExtension)))
     , failure_("No se pudo escribir el archivo " + shown(target) + ": ")
 {
     std::error_code error;
@@ -148,6 +149,16 @@ void AtomicFileWriter::commit(Flush flush)
         throw Error(failure_ + systemErrorText(error));
     }
     pending_ = false;
+}
+
+fs::path absolutePath(const fs::path& path)
+{
+    std::error_code error;
+    fs::path absolute = fs::absolute(path, error);
+    if (error)
+        return path;
+    const fs::path canonical = fs::weakly_canonical(absolute, error);
+    return error ? absolute.lexically_normal() : canonical;
 }
 
 bool isAsideOf(const fs::path& file, const fs::path& target)

@@ -20,4 +20,8 @@ inline std::filesystem::path pathFromText(std::string_view utf8)
     return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
+// One spelling of a path (absolute, symbolic links and dots resolved as far as the path exists),
+// so that records of one file or folder reached by different paths group together.
+std::filesystem::path absolutePath(const std::filesystem::path& path);
+
 } // namespace quelvane::platform
