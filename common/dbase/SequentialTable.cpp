@@ -4,9 +4,10 @@
 #include "common/dbase/CodePage.h"
 #include "common/dbase/DbfHeader.h"
 #include "common/dbase/FieldCodec.h"
+#include "common/dbase/RecordFile.h"
+#include "common/dbase/Schema.h"
+#include "common/dbase/TableFiles.h"
 #include "common/platform/ExclusiveFile.h"
-#include "common/platform/PathText.h"
-#include "common/text/Text.h"
 
 #include <algorithm>
 #include <optional>
@@ -19,50 +20,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char deletedFlag = '*';
 // Pieces of a quarter of a megabyte: few reads, and the same few pages of memory reused.
 constexpr std::size_t pieceBytes = 256 * 1024;
-
-char upper(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool sameName(std::string_view a, std::string_view b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) { return upper(x) == upper(y); });
-}
-
-// As Table names a table: its name in capitals, and where it lies.
-std::string tableName(const fs::path& dbfFile)
-{
-    std::string name = platform::pathText(dbfFile.stem());
-    std::transform(name.begin(), name.end(), name.begin(), upper);
-    return name;
-}
-
-std::string tableLabel(const fs::path& dbfFile)
-{
-    return tableName(dbfFile) + " (" + platform::pathText(dbfFile) + ")";
-}
 
 } // namespace
 
 struct SequentialTable::Impl {
-    Impl(const fs::path& dbfFile, platform::ExclusiveFile&& opened)
+    // `head` is the file's first bytes, enough for its header, and `size` the file's size.
+    Impl(const fs::path& dbfFile, platform::ExclusiveFile&& opened, std::string_view head, std::uint64_t size)
         : name(tableName(dbfFile))
         , label(tableLabel(dbfFile))
+        , schema(readLayout(head, size, label))
         , handle(std::move(opened))
+        , encoding(textEncoding(schema.layout()))
     {
     }
 
     std::string name;
     std::string label;
+    Schema schema;
     platform::ExclusiveFile handle;
     bool open = true; // the handle is: asked on every row, so kept at hand
-    TableLayout layout;
-    std::vector<FieldDef> defs;
-    std::vector<Storage> storages;
     TextEncoding encoding;
     std::size_t rows = 0; // stored rows, deleted ones included
     std::size_t rowsPerPiece = 1;
@@ -72,6 +50,8 @@ struct SequentialTable::Impl {
     std::size_t pieceRows = 0;
     std::size_t current = 0; // == rows at the end of the table
     const char* currentBytes = nullptr; // the current row in the piece; none at the end or after a failed read
+
+    const TableLayout& layout() const { return schema.layout(); }
 
     void checkOpen() const
     {
@@ -83,13 +63,13 @@ struct SequentialTable::Impl {
     [[gnu::noinline]] void load(std::size_t row)
     {
         const std::size_t count = std::min(rowsPerPiece, rows - row);
-        const std::size_t bytes = count * layout.recordLength;
+        const std::size_t bytes = count * layout().recordLength;
         currentBytes = nullptr;
         piece.resize(bytes);
         // Marked empty first, so that a failed read leaves no piece that seems whole.
         pieceRows = 0;
         const std::size_t read
-            = handle.readAt(layout.headerLength + std::uint64_t {row} * layout.recordLength, piece.data(), bytes);
+            = handle.readAt(layout().headerLength + std::uint64_t {row} * layout().recordLength, piece.data(), bytes);
         if (read < bytes)
             throw Error("La tabla " + label + " no se pudo leer entera: el archivo se ha acortado mientras se leía.");
         pieceFirst = row;
@@ -101,34 +81,34 @@ struct SequentialTable::Impl {
     {
         if (row < pieceFirst || row >= pieceFirst + pieceRows)
             load(row);
-        return piece[(row - pieceFirst) * layout.recordLength];
+        return piece[(row - pieceFirst) * layout().recordLength];
     }
 
     // The first live row from `row` on becomes the current one.
     void moveTo(std::size_t row)
     {
-        while (row < rows && flagOf(row) == deletedFlag)
+        while (row < rows && flagOf(row) == RecordFile::deletedFlag)
             ++row;
         current = row;
-        currentBytes = row < rows ? piece.data() + (row - pieceFirst) * layout.recordLength : nullptr;
+        currentBytes = row < rows ? piece.data() + (row - pieceFirst) * layout().recordLength : nullptr;
     }
 
     // Reached only through live(), which has seen the table open.
     std::string_view currentRow() const
     {
         if (currentBytes != nullptr)
-            return std::string_view(currentBytes, layout.recordLength);
+            return std::string_view(currentBytes, layout().recordLength);
         if (current >= rows)
             throw Error("La tabla " + label + " está al final: no hay fila actual que leer.");
         // Only after a failed read can the current row be missing from the piece.
         if (current < pieceFirst || current >= pieceFirst + pieceRows)
             throw Error("La tabla " + label + " no se pudo leer: falta su fila actual.");
-        return std::string_view(piece.data() + (current - pieceFirst) * layout.recordLength, layout.recordLength);
+        return std::string_view(piece.data() + (current - pieceFirst) * layout().recordLength, layout().recordLength);
     }
 
     std::pair<Storage, std::string_view> value(Field field) const
     {
-        return {storages[field.index_], field.in(currentRow())};
+        return {schema.column(field.index_).storage, field.in(currentRow())};
     }
 
     // The text in Windows-1252, converted in place. Reached only for a table that converts.
@@ -141,9 +121,10 @@ struct SequentialTable::Impl {
             const unsigned char converted = (*encoding.highBytes)[byte - 0x80];
             if (converted == 0)
                 throw Error("La tabla " + label + " está escrita en la página de códigos "
-                            + std::to_string(encoding.codePage) + " (" + languageDriverText(layout)
-                            + "), que este programa no sabe leer: el campo " + defs[field.index_].name + " de la fila "
-                            + std::to_string(current + 1) + " tiene una letra que no es ASCII. Guarde la tabla en la "
+                            + std::to_string(encoding.codePage) + " (" + languageDriverText(layout())
+                            + "), que este programa no sabe leer: el campo " + schema.name(field.index_)
+                            + " de la fila " + std::to_string(current + 1)
+                            + " tiene una letra que no es ASCII. Guarde la tabla en la "
                             + "página de códigos de Windows (1252) o en la 850 o la 437 de MS-DOS.");
             c = static_cast<char>(converted);
         }
@@ -161,29 +142,14 @@ bool holdsText(Storage storage)
 
 SequentialTable SequentialTable::open(const fs::path& dbfFile)
 {
-    const std::string label = tableLabel(dbfFile);
-    std::error_code error;
-    if (!fs::exists(dbfFile, error))
-        throw Error("No existe la tabla " + label + ".");
-    std::optional<platform::ExclusiveFile> handle;
-    try {
-        handle.emplace(dbfFile, platform::ExclusiveFile::Mode::ReadOnly);
-    } catch (const platform::FileInUse&) {
-        throw platform::FileInUse("La tabla " + label + " está abierta por otro programa.");
-    }
-    const std::uint64_t size = handle->size();
+    platform::ExclusiveFile handle = holdTable(dbfFile, platform::ExclusiveFile::Mode::ReadOnly);
+    const std::uint64_t size = handle.size();
     std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(size, headBytes)), '\0');
-    head.resize(handle->readAt(0, head.data(), head.size()));
+    head.resize(handle.readAt(0, head.data(), head.size()));
 
-    auto impl = std::make_unique<Impl>(dbfFile, std::move(*handle));
-    impl->layout = readLayout(head, size, label);
-    for (const FieldLayout& field : impl->layout.fields) {
-        impl->defs.push_back(field.def);
-        impl->storages.push_back(storageOf(field.def.type, impl->layout.flavour));
-    }
-    impl->encoding = textEncoding(impl->layout);
-    impl->rows = impl->layout.recordCount;
-    impl->rowsPerPiece = std::max<std::size_t>(1, pieceBytes / impl->layout.recordLength);
+    auto impl = std::make_unique<Impl>(dbfFile, std::move(handle), head, size);
+    impl->rows = impl->layout().recordCount;
+    impl->rowsPerPiece = std::max<std::size_t>(1, pieceBytes / impl->layout().recordLength);
     // On the first row, as Table::open leaves a table.
     impl->moveTo(0);
     return SequentialTable(std::move(impl));
@@ -215,22 +181,20 @@ const std::string& SequentialTable::name() const
 const std::vector<FieldDef>& SequentialTable::fields() const
 {
     static const std::vector<FieldDef> none;
-    return impl_ ? impl_->defs : none;
+    return impl_ ? impl_->schema.defs() : none;
 }
 
 bool SequentialTable::hasField(std::string_view name) const
 {
-    return std::any_of(fields().begin(), fields().end(),
-                       [name](const FieldDef& def) { return sameName(def.name, name); });
+    return impl_ && impl_->schema.find(name);
 }
 
 SequentialTable::Field SequentialTable::field(std::string_view name) const
 {
     const Impl& impl = live();
-    for (std::size_t i = 0; i < impl.defs.size(); ++i)
-        if (sameName(impl.defs[i].name, name))
-            return Field(i, impl.layout.fields[i].offset, static_cast<std::size_t>(impl.layout.fields[i].def.width));
-    throw Error("La tabla " + impl.label + " no tiene el campo " + text::toUtf8(name) + ".");
+    const std::size_t field = impl.schema.indexOf(name, impl.label);
+    const Schema::Column& column = impl.schema.column(field);
+    return Field(field, column.offset, column.width);
 }
 
 void SequentialTable::first()
@@ -253,7 +217,10 @@ bool SequentialTable::eof() const
 
 Storage SequentialTable::storage(Field field) const
 {
-    return live().storages.at(field.index_);
+    const Impl& impl = live();
+    if (field.index_ >= impl.schema.size())
+        throw Error("La tabla " + impl.label + " no tiene ese campo: se buscó en otra tabla.");
+    return impl.schema.column(field.index_).storage;
 }
 
 int SequentialTable::codePage() const

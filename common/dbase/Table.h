@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/dbase/Field.h"
+#include "common/dbase/TableFiles.h"
 #include "common/platform/Files.h"
 
 #include <cstddef>
@@ -13,25 +14,15 @@
 #include <vector>
 
 // The table engine: creates working tables as dBase level 7 files, and opens tables that this
-// program or another one wrote (levels 3 to 5, 7 and the FoxPro family). Text in and out is
+// program or another one wrote (levels 3 to 5, 7 and the FoxPro family). A table is a cursor over
+// the rows of its record file, with an edit buffer for the row being changed. Text in and out is
 // Windows-1252 bytes. Every failure throws quelvane::Error with a sentence that names the table.
 namespace quelvane::dbase {
 
-// Creates an empty level 7 table with exactly these fields in this order, replacing any file of
-// that name; with an index, also the production index <TABLE>.MDX holding its one tag.
-void createTable(const std::filesystem::path& dbfFile, const std::vector<FieldDef>& fields,
-                 const std::optional<IndexDef>& index = std::nullopt);
-
-// Deletes <folder>/<NAME>.DBF and then <folder>/<NAME>.MDX where they exist.
-void deleteTableFiles(const std::filesystem::path& folder, std::string_view tableName);
-
-// <folder>/<NAME>.DBF
-std::filesystem::path tableFile(const std::filesystem::path& folder, std::string_view tableName);
-
 class Table {
 public:
-    // A field, found once by name, to be set on every row: what a loader uses for the thousands
-    // of rows it appends. Valid for the table that gave it.
+    // A field found once by name, to be read, set or located on every row without its name being
+    // looked up again: what a loop over many rows uses. Valid for the table that gave it.
     class Field {
     public:
         Field() = default;
@@ -70,6 +61,9 @@ public:
     const std::string& name() const; // "PROFT"
     const std::vector<FieldDef>& fields() const;
     bool hasField(std::string_view name) const;
+    // Field names are matched ignoring letter case; a name the table lacks throws an error naming
+    // the field and the table. Every call below that takes a name finds it this way, each time.
+    Field field(std::string_view name) const;
 
     // Navigation over the live (not deleted) rows, in the order in which they were written.
     void first();
@@ -77,18 +71,22 @@ public:
     bool eof() const;
     std::size_t recordCount() const; // live rows
 
-    // Reading the current row. Field names are matched ignoring letter case; a missing field
-    // throws an error naming the field and the table.
+    // Reading the current row.
     // Text: a character field without its filling blanks; a numeric field as plain decimal
     // ("5", "2.5"; empty when blank); a logical as "T"/"F"/""; a date as YYYYMMDD; a timestamp
     // as "YYYY-MM-DD hh:mm:ss"; a memo as empty text (memo files are not read).
-    std::string text(std::string_view field) const;
+    std::string text(Field field) const;
     // Whole number: a numeric field's value truncated toward zero; 0 when blank. A character
     // field's text is converted as text::parseInteger does, with its error when it is no number.
-    std::int64_t integer(std::string_view field) const;
+    std::int64_t integer(Field field) const;
     // Number: 0 when blank. A character field's text is converted as text::parseDecimalComma does.
-    double number(std::string_view field) const;
+    double number(Field field) const;
     // Not set (blank, "?") reads false.
+    bool logical(Field field) const;
+    bool isBlank(Field field) const;
+    std::string text(std::string_view field) const;
+    std::int64_t integer(std::string_view field) const;
+    double number(std::string_view field) const;
     bool logical(std::string_view field) const;
     bool isBlank(std::string_view field) const;
 
@@ -101,21 +99,20 @@ public:
     // an overestimate costs address space only.
     void reserve(std::size_t rows);
     void edit();
-    void setText(std::string_view field, std::string_view cp1252); // cut to the width, silently
-    void setLogical(std::string_view field, bool value);
-    void setInteger(std::string_view field, std::int32_t value);
-    void setDouble(std::string_view field, double value);
-    // The same, for a field found once: matched as the names above are, and with their errors.
-    Field field(std::string_view name) const;
-    void setText(Field field, std::string_view cp1252);
+    void setText(Field field, std::string_view cp1252); // cut to the width, silently
     void setLogical(Field field, bool value);
     void setInteger(Field field, std::int32_t value);
     void setDouble(Field field, double value);
+    void setText(std::string_view field, std::string_view cp1252);
+    void setLogical(std::string_view field, bool value);
+    void setInteger(std::string_view field, std::int32_t value);
+    void setDouble(std::string_view field, double value);
     void post();
 
     // Makes current the first row, in table order, whose field read as text equals value
     // exactly (letter case significant). Returns false, leaving the position unchanged, when
     // no row has it.
+    bool locate(Field field, std::string_view value);
     bool locate(std::string_view field, std::string_view value);
 
     struct Impl;

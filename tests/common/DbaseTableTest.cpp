@@ -222,6 +222,43 @@ TEST_F(DbaseTable, LocatesFirstExactMatchAfterAppendsAndEdits)
     EXPECT_EQ(table.integer("COUNT"), 3);
 }
 
+// A walk over many rows finds its fields once: reading and locating by handle answer as by name,
+// and a handle that is not this table's is refused rather than read at another field's place.
+TEST_F(DbaseTable, FieldsFoundOnceReadAndLocateAsTheirNamesDo)
+{
+    appendRow("Ana", true, 1, 2.5);
+    table.append();
+    table.post();
+    appendRow("Bego", false, -3, -1);
+    const Table::Field name = table.field("name");
+    const Table::Field active = table.field("Active");
+    const Table::Field count = table.field("COUNT");
+    const Table::Field price = table.field("PRICE");
+    for (table.first(); !table.eof(); table.next()) {
+        EXPECT_EQ(table.text(name), table.text("NAME"));
+        EXPECT_EQ(table.isBlank(name), table.isBlank("NAME"));
+        EXPECT_EQ(table.logical(active), table.logical("ACTIVE"));
+        EXPECT_EQ(table.integer(count), table.integer("COUNT"));
+        EXPECT_EQ(table.number(price), table.number("PRICE"));
+    }
+    ASSERT_TRUE(table.locate(count, "-3"));
+    EXPECT_EQ(table.text(name), "Bego");
+    EXPECT_FALSE(table.locate(name, "ana"));
+    EXPECT_EQ(table.text(name), "Bego");
+    ASSERT_TRUE(table.locate(name, ""));
+    EXPECT_TRUE(table.isBlank(count));
+
+    const std::filesystem::path widerFile = folder / "WIDER.DBF";
+    std::vector<FieldDef> widerFields = everyKind();
+    widerFields.push_back({"NOTE", FieldType::Character, 4, 0});
+    Table wider = Table::create(widerFile, widerFields);
+    const Table::Field note = wider.field("NOTE");
+    for (const Table::Field& foreign : {note, Table::Field()}) {
+        EXPECT_NE(messageOf([&] { (void)table.text(foreign); }).find("se buscó en otra tabla"), std::string::npos);
+        EXPECT_NE(messageOf([&] { (void)table.locate(foreign, "x"); }).find("KINDS"), std::string::npos);
+    }
+}
+
 TEST_F(DbaseTable, MisuseGivesErrorsNamingTableAndField)
 {
     appendRow("Ana", true, 1, 0);
