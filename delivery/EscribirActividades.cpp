@@ -263,6 +263,15 @@ public:
         , codGrupo_(tables.soluc.field(field::CODGRUPO))
         , prof_(tables.soluc.field(field::PROF))
         , aula_(tables.soluc.field(field::AULA))
+        , asignaturaCod_(tables.asignaturas.field(field::COD))
+        , asignaturaGestion_(tables.asignaturas.field(field::ABREV_GESTION))
+        , grupoAbrev_(tables.grupos.field(field::ABREV))
+        , profesorAbrev_(tables.profesores.field(field::ABREV))
+        , aulaAbrev_(tables.aulas.field(field::ABREV))
+        , aulaGestion_(tables.aulas.field(field::ABREV_GESTION))
+        , tramoDiho_(tables.tramos.field(field::DIHO))
+        , tramoDesde_(tables.tramos.field(field::HORADESDE))
+        , tramoHasta_(tables.tramos.field(field::HORAHASTA))
         , noSubject_(actividades_.prepare(CodigoMateria, std::string_view()))
     {
         for (std::size_t i = 0; i < ReasonCount; ++i) {
@@ -376,10 +385,10 @@ private:
         SubjectAnswer answer;
         const std::string asig(tables_.soluc.text(asig_, scratch_));
         answer.text = textNumber(asig);
-        answer.found = tables_.asignaturas.locate(field::COD, asig);
+        answer.found = tables_.asignaturas.locate(asignaturaCod_, asig);
         if (answer.found) {
             answer.codigoMateria = actividades_.prepare(
-                CodigoMateria, text::toUtf8(codes_.subjectCode(asig, tables_.asignaturas.text(field::ABREV_GESTION))));
+                CodigoMateria, text::toUtf8(codes_.subjectCode(asig, tables_.asignaturas.text(asignaturaGestion_))));
         }
         return answer;
     }
@@ -399,7 +408,7 @@ private:
     {
         const std::string codGrupo(tables_.soluc.text(codGrupo_, scratch_));
         // The record found holds exactly the key looked for.
-        return GroupAnswer {tables_.grupos.locate(field::ABREV, codGrupo),
+        return GroupAnswer {tables_.grupos.locate(grupoAbrev_, codGrupo),
                             actividades_.prepare(CodigoGrupo, text::toUtf8(codes_.groupCode(codGrupo)))};
     }
 
@@ -408,15 +417,15 @@ private:
         const std::string prof(tables_.soluc.text(prof_, scratch_));
         return actividades_.prepare(
             CodigoProfesor,
-            tables_.profesores.locate(field::ABREV, prof) ? text::toUtf8(codes_.teacherCode(prof)) : std::string());
+            tables_.profesores.locate(profesorAbrev_, prof) ? text::toUtf8(codes_.teacherCode(prof)) : std::string());
     }
 
     Value roomOfRow()
     {
         const std::string aula(tables_.soluc.text(aula_, scratch_));
         return actividades_.prepare(CodigoAula,
-                                    tables_.aulas.locate(field::ABREV, aula)
-                                        ? text::toUtf8(codes_.roomCode(aula, tables_.aulas.text(field::ABREV_GESTION)))
+                                    tables_.aulas.locate(aulaAbrev_, aula)
+                                        ? text::toUtf8(codes_.roomCode(aula, tables_.aulas.text(aulaGestion_)))
                                         : std::string());
     }
 
@@ -429,10 +438,10 @@ private:
         // The form of DIHO: day and slot number, each as its plain decimal text (1 and 12 give 112).
         std::string key(text::trimControls(soluc.text(dia_)));
         key += text::trimControls(soluc.text(hora_));
-        answer.found = tables_.tramos.locate(field::DIHO, key);
+        answer.found = tables_.tramos.locate(tramoDiho_, key);
         if (answer.found) {
-            const std::string horaInicio = text::toUtf8(tables_.tramos.text(field::HORADESDE));
-            const std::string horaFin = text::toUtf8(tables_.tramos.text(field::HORAHASTA));
+            const std::string horaInicio = text::toUtf8(tables_.tramos.text(tramoDesde_));
+            const std::string horaFin = text::toUtf8(tables_.tramos.text(tramoHasta_));
             const std::array<std::string_view, 3> when = {dayLetter(day), horaInicio, horaFin};
             answer.when = actividades_.prepare(Dia, when);
         }
@@ -478,6 +487,16 @@ private:
     const dbase::SequentialTable::Field codGrupo_;
     const dbase::SequentialTable::Field prof_;
     const dbase::SequentialTable::Field aula_;
+    // The lookup tables' fields, found once: each SOLUC value new to the walk locates by them.
+    const dbase::Table::Field asignaturaCod_;
+    const dbase::Table::Field asignaturaGestion_;
+    const dbase::Table::Field grupoAbrev_;
+    const dbase::Table::Field profesorAbrev_;
+    const dbase::Table::Field aulaAbrev_;
+    const dbase::Table::Field aulaGestion_;
+    const dbase::Table::Field tramoDiho_;
+    const dbase::Table::Field tramoDesde_;
+    const dbase::Table::Field tramoHasta_;
     // Held as their markup rather than as nodes, until the next piece goes to the document.
     xml::LeafElements actividades_ {
         "actividad",

@@ -29,6 +29,9 @@ void CargarAulas(IntakeContext& context)
     dbase::Table table = createLoaderTable(context.folder, tables::AULAT, aulatFields());
     const std::vector<xml::Element> rooms = context.DocXML.selectNodes("/Centro/Aulas/Aula");
     if (holdsData(rooms.size())) {
+        const dbase::Table::Field abrevField = table.field(field::ABREV);
+        const dbase::Table::Field nombreField = table.field(field::NOMBRE);
+        const dbase::Table::Field abrevGestionField = table.field(field::ABREV_GESTION);
         UsedKeyList used;
         KeyOwners owners;
         for (const xml::Element& room : rooms) {
@@ -44,9 +47,9 @@ void CargarAulas(IntakeContext& context)
             const std::string shortCode = AsignarAbrev(source, used, LongKeys::Shortened);
             owners.note(shortCode, self);
             table.append();
-            table.setText(field::ABREV, shortCode);
-            table.setText(field::NOMBRE, name);
-            table.setText(field::ABREV_GESTION, code);
+            table.setText(abrevField, shortCode);
+            table.setText(nombreField, name);
+            table.setText(abrevGestionField, code);
             table.post();
 
             if (shortCode != code)

@@ -31,8 +31,9 @@ std::unordered_set<std::string> teacherKeys(const std::filesystem::path& folder)
 {
     std::unordered_set<std::string> keys;
     dbase::Table teachers = dbase::Table::open(dbase::tableFile(folder, tables::PROFT));
+    const dbase::Table::Field abrev = teachers.field(field::ABREV);
     for (teachers.first(); !teachers.eof(); teachers.next())
-        keys.insert(teachers.text(field::ABREV));
+        keys.insert(teachers.text(abrev));
     teachers.close();
     return keys;
 }
@@ -72,6 +73,14 @@ void CargarGrupos(IntakeContext& context)
     context.groupShortCodes.assign(groups.size(), std::string());
     if (holdsData(groups.size())) {
         const auto teachings = teachingNames(context.DocXML);
+        const dbase::Table::Field abrevField = table.field(field::ABREV);
+        const dbase::Table::Field turnoField = table.field(field::TURNO);
+        const dbase::Table::Field nivelField = table.field(field::NIVEL);
+        const dbase::Table::Field cursoField = table.field(field::CURSO);
+        const dbase::Table::Field grupoField = table.field(field::GRUPO);
+        const dbase::Table::Field descripField = table.field(field::DESCRIP);
+        const dbase::Table::Field marcoField = table.field(field::MARCO);
+        const dbase::Table::Field tutorField = table.field(field::TUTOR);
         UsedKeyList used;
         KeyOwners owners;
         for (std::size_t i = 0; i < groups.size(); ++i) {
@@ -107,14 +116,14 @@ void CargarGrupos(IntakeContext& context)
             const std::string shortCode = AsignarAbrev(code, used, LongKeys::Shortened);
             owners.note(shortCode, self);
             table.append();
-            table.setText(field::ABREV, shortCode);
-            table.setText(field::TURNO, attribute("Turno"));
-            table.setText(field::NIVEL, teaching);
-            table.setText(field::CURSO, attribute("Curso"));
-            table.setText(field::GRUPO, attribute("Letra"));
-            table.setText(field::DESCRIP, description);
-            table.setText(field::MARCO, "0");
-            table.setText(field::TUTOR, tutor);
+            table.setText(abrevField, shortCode);
+            table.setText(turnoField, attribute("Turno"));
+            table.setText(nivelField, teaching);
+            table.setText(cursoField, attribute("Curso"));
+            table.setText(grupoField, attribute("Letra"));
+            table.setText(descripField, description);
+            table.setText(marcoField, "0");
+            table.setText(tutorField, tutor);
             table.post();
 
             context.groupShortCodes[i] = shortCode;

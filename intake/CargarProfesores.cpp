@@ -52,6 +52,9 @@ void CargarProfesores(IntakeContext& context)
     const std::vector<xml::Element> teachers = context.DocXML.selectNodes("/Centro/Profesores/Profesor");
     if (holdsData(teachers.size())) {
         const auto departments = departmentNames(context.DocXML);
+        const dbase::Table::Field abrevField = table.field(field::ABREV);
+        const dbase::Table::Field nombreField = table.field(field::NOMBRE);
+        const dbase::Table::Field departField = table.field(field::DEPART);
         UsedKeyList used;
         KeyOwners owners;
         for (const xml::Element& teacher : teachers) {
@@ -77,9 +80,9 @@ void CargarProfesores(IntakeContext& context)
             // Teachers' keys are not shortened: the list keeps the whole key and the table cuts it.
             const std::string shortCode = AsignarAbrev(code, used, LongKeys::Kept);
             table.append();
-            table.setText(field::ABREV, shortCode);
-            table.setText(field::NOMBRE, fullName);
-            table.setText(field::DEPART, department);
+            table.setText(abrevField, shortCode);
+            table.setText(nombreField, fullName);
+            table.setText(departField, department);
             table.post();
 
             owners.note(shortCode, self);

@@ -36,6 +36,11 @@ void loadSubjectRows(dbase::Table& table, const std::vector<xml::Element>& eleme
 {
     if (!holdsData(elements.size()))
         return;
+    const dbase::Table::Field codField = table.field(field::COD);
+    const dbase::Table::Field codLargoField = table.field(field::CODLARGO);
+    const dbase::Table::Field nombreField = table.field(field::NOMBRE);
+    const dbase::Table::Field esTareaField = table.field(field::ESTAREA);
+    const dbase::Table::Field abrevGestionField = table.field(field::ABREV_GESTION);
     for (const xml::Element& element : elements) {
         const AttributeReader attribute(element);
         const std::string code = attribute("Codigo");
@@ -62,11 +67,11 @@ void loadSubjectRows(dbase::Table& table, const std::vector<xml::Element>& eleme
         context.subjectKeyOwners.try_emplace(*shortCode.code, self);
 
         table.append();
-        table.setText(field::COD, *shortCode.code);
-        table.setText(field::CODLARGO, code);
-        table.setText(field::NOMBRE, name);
-        table.setLogical(field::ESTAREA, kind == SubjectKind::ActivityType);
-        table.setText(field::ABREV_GESTION, code);
+        table.setText(codField, *shortCode.code);
+        table.setText(codLargoField, code);
+        table.setText(nombreField, name);
+        table.setLogical(esTareaField, kind == SubjectKind::ActivityType);
+        table.setText(abrevGestionField, code);
         table.post();
 
         if (kind == SubjectKind::Subject)

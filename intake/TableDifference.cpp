@@ -25,18 +25,28 @@ KeyedRows readRows(const fs::path& dbf, const std::vector<std::string_view>& key
 {
     dbase::Table table = dbase::Table::open(dbf);
     KeyedRows read;
-    for (const dbase::FieldDef& field : table.fields())
+    std::vector<dbase::Table::Field> fields;
+    for (const dbase::FieldDef& field : table.fields()) {
         read.fields.push_back(field.name);
+        fields.push_back(table.field(field.name));
+    }
+    // The key fields are looked for only where there are rows: a table without any reads as
+    // empty, whatever its fields.
+    std::vector<dbase::Table::Field> keys;
+    table.first();
+    if (!table.eof())
+        for (const std::string_view keyField : keyFields)
+            keys.push_back(table.field(keyField));
     std::map<std::string, int> seen;
-    for (table.first(); !table.eof(); table.next()) {
+    for (; !table.eof(); table.next()) {
         std::string key;
-        for (std::size_t i = 0; i < keyFields.size(); ++i)
-            key += (i ? " / " : "") + text::toUtf8(table.text(keyFields[i]));
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            key += (i ? " / " : "") + text::toUtf8(table.text(keys[i]));
         if (const int n = ++seen[key]; n > 1)
             key += " #" + std::to_string(n);
         Values values;
-        for (const std::string& field : read.fields)
-            values[field] = table.text(field);
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            values[read.fields[i]] = table.text(fields[i]);
         read.keys.push_back(key);
         read.rows.emplace(key, std::move(values));
     }
