@@ -205,5 +205,4 @@ void ExclusiveFile::release() noexcept
         native::close(std::exchange(handle_, native::noHandle), ignored);
 }
 
-
 } // namespace quelvane::platform
