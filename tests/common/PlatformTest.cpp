@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 #include "common/Error.h"
 #include "common/platform/Files.h"
+#include "common/platform/RandomSuffix.h"
 #include "common/platform/RegionalTime.h"
 #include "common/platform/Shell.h"
 #include "common/platform/WorkingFolder.h"
@@ -113,6 +114,15 @@ TEST(Files, LinkGivesTheSameFileASecondName)
 } // namespace
 
 // What a pasted undo command hands the shell: the path as it stands.
+// The aside files' names are recognised by this alphabet, and two runs must not choose one name.
+TEST(RandomSuffix, SmallLettersAndDigitsOfTheLengthAsked)
+{
+    const std::string suffix = platform::randomSuffix(12);
+    EXPECT_EQ(suffix.size(), 12u);
+    EXPECT_EQ(suffix.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz"), std::string::npos) << suffix;
+    EXPECT_NE(platform::randomSuffix(12), suffix);
+}
+
 TEST(Shell, QuotedSoThatTheShellTakesTheWordAsItStands)
 {
     struct Case {

@@ -1,7 +1,8 @@
 #include "TestFiles.h"
 
+#include "common/platform/RandomSuffix.h"
+
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -11,10 +12,8 @@ namespace fs = std::filesystem;
 
 TempFolder::TempFolder()
 {
-    std::random_device device;
-    std::uniform_int_distribution<unsigned long long> number;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path candidate = fs::temp_directory_path() / ("quelvane-test-" + std::to_string(number(device)));
+        const fs::path candidate = fs::temp_directory_path() / ("quelvane-test-" + platform::randomSuffix(12));
         // create_directory answers false when the name is taken: then another name.
         if (fs::create_directory(candidate)) {
             path_ = candidate;
