@@ -2,6 +2,7 @@
 #include "cli/Commands.h"
 #include "cli/Outcome.h"
 #include "common/platform/ApplicationData.h"
+#include "common/platform/PathText.h"
 #include "common/text/Json.h"
 #include "intake/Backup.h"
 #include "intake/BackupReport.h"
@@ -16,10 +17,10 @@ std::string listed(const std::vector<intake::Backup>& backups, const std::filesy
 {
     const std::string pending = intake::swapPending(folder) ? intake::pendingSwapText(folder) + "\n" : std::string();
     if (backups.empty())
-        return pending + "No hay copias de seguridad de la carpeta de trabajo " + pathText(folder) + " en "
-            + pathText(store) + ".\n";
-    std::string out
-        = pending + "Copias de seguridad de la carpeta de trabajo " + pathText(folder) + ", la más reciente primero:\n";
+        return pending + "No hay copias de seguridad de la carpeta de trabajo " + platform::pathText(folder) + " en "
+            + platform::pathText(store) + ".\n";
+    std::string out = pending + "Copias de seguridad de la carpeta de trabajo " + platform::pathText(folder)
+        + ", la más reciente primero:\n";
     for (const intake::Backup& backup : backups) {
         out += backup.id + "  " + localTimeText(backup) + "\n";
         if (backup.damaged) {
@@ -29,12 +30,12 @@ std::string listed(const std::vector<intake::Backup>& backups, const std::filesy
         if (!backup.restoring.empty())
             out += "  copia anterior a la restauración de la copia " + backup.restoring + "\n";
         else
-            out += "  copia anterior a la carga de " + pathText(backup.centreDocument) + "\n";
+            out += "  copia anterior a la carga de " + platform::pathText(backup.centreDocument) + "\n";
         out += "  tablas guardadas: " + tablesText(backup) + "\n";
         if (const auto note = intake::readRecoveryNote(backup.folder))
             out += "  " + intake::describe(*note, !backup.restoring.empty()) + "\n";
         if (const std::filesystem::path report = intake::reportOf(backup); !report.empty())
-            out += "  informe de la carga: " + pathText(report) + "\n";
+            out += "  informe de la carga: " + platform::pathText(report) + "\n";
     }
     return out;
 }
@@ -42,12 +43,17 @@ std::string listed(const std::vector<intake::Backup>& backups, const std::filesy
 std::string listedJson(const std::vector<intake::Backup>& backups, const std::filesystem::path& folder,
                        const std::filesystem::path& store)
 {
-    std::string out = "{\"workdir\":" + text::jsonString(pathText(folder))
-        + ",\"store\":" + text::jsonString(pathText(store))
-        + ",\"swapPending\":" + (intake::swapPending(folder) ? "true" : "false") + ",\"backups\":[";
-    for (std::size_t i = 0; i < backups.size(); ++i)
-        out += (i ? "," : "") + backupJson(backups[i]);
-    return out + "]}";
+    text::JsonWriter json;
+    json.beginObject();
+    json.key("workdir").string(platform::pathText(folder));
+    json.key("store").string(platform::pathText(store));
+    json.key("swapPending").boolean(intake::swapPending(folder));
+    json.key("backups").beginArray();
+    for (const intake::Backup& backup : backups)
+        json.raw(backupJson(backup));
+    json.endArray();
+    json.endObject();
+    return json.text();
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #include "common/Error.h"
 #include "common/platform/ExclusiveFile.h"
 #include "common/platform/FolderLock.h"
-#include "common/platform/MissingInputText.h"
+#include "common/platform/PathText.h"
 #include "common/platform/SystemErrorText.h"
 #include "common/text/Json.h"
 
@@ -11,10 +11,23 @@
 
 namespace quelvane::cli {
 
-using text::jsonString;
-using text::jsonStringOrNull;
-
 namespace {
+
+// How to choose another working folder from here, after the engine has said what is wrong with
+// the one it was given.
+constexpr std::string_view chooseWorkingFolder
+    = "Para usar otra carpeta de trabajo, indíquela con la opción --workdir CARPETA de quelvane-cli "
+      "o con la variable de entorno QUELVANE_WORKDIR.";
+
+// The message of an error that ends a command, with a full stop, and how to put it right where the
+// engine names a remedy.
+std::string messageOf(const std::exception& error)
+{
+    std::string message = sentence(platform::errorMessage(error));
+    if (remedyOf(error) == Remedy::ChooseWorkingFolder)
+        message += " " + std::string(chooseWorkingFolder);
+    return message;
+}
 
 bool usesWorkingFolder(const std::string& command)
 {
@@ -22,36 +35,42 @@ bool usesWorkingFolder(const std::string& command)
         || command == "restore";
 }
 
-std::string workdirJson(const CommandLine& line, bool usageError)
+// The working folder that the command used; empty when it used none or it could not be found.
+std::string workdirText(const CommandLine& line, bool usageError)
 {
     // A command line that was not understood names only the folder it gave.
     if (!line.workdir && (usageError || !usesWorkingFolder(line.command)))
-        return "null";
+        return {};
     try {
-        return jsonString(platform::pathForMessage(workingFolder(line)));
+        return platform::pathText(workingFolder(line));
     } catch (const std::exception&) {
-        return "null";
+        return {};
     }
 }
 
 std::string envelope(const CommandLine& line, const std::optional<CommandOutput>& output,
                      const std::optional<CommandFailure>& failure)
 {
-    std::string out = "{\"command\":" + jsonStringOrNull(line.command)
-        + ",\"document\":" + jsonStringOrNull(platform::pathForMessage(line.document)) + ",\"workdir\":"
-        + workdirJson(line, failure && failure->exitCode == ExitCode::Usage) + ",\"ok\":" + (failure ? "false" : "true")
-        + ",\"exitCode\":" + std::to_string(failure ? failure->exitCode : ExitCode::Success)
-        + ",\"summary\":" + (output && !output->json.empty() ? output->json : std::string("null")) + ",\"warnings\":[";
-    if (output) {
-        for (std::size_t i = 0; i < output->warnings.size(); ++i)
-            out += (i ? "," : "") + jsonString(output->warnings[i]);
+    text::JsonWriter json;
+    json.beginObject();
+    json.key("command").stringOrNull(line.command);
+    json.key("document").stringOrNull(platform::pathText(line.document));
+    json.key("workdir").stringOrNull(workdirText(line, failure && failure->exitCode == ExitCode::Usage));
+    json.key("ok").boolean(!failure);
+    json.key("exitCode").number(failure ? failure->exitCode : ExitCode::Success);
+    json.key("summary").raw(output && !output->json.empty() ? output->json : std::string("null"));
+    json.key("warnings").strings(output ? output->warnings : std::vector<std::string>());
+    json.key("error");
+    if (failure) {
+        json.beginObject();
+        json.key("code").string(failure->code);
+        json.key("message").string(failure->message);
+        json.endObject();
+    } else {
+        json.null();
     }
-    out += "],\"error\":";
-    if (failure)
-        out += "{\"code\":" + jsonString(failure->code) + ",\"message\":" + jsonString(failure->message) + "}";
-    else
-        out += "null";
-    return out + "}\n";
+    json.endObject();
+    return json.text() + "\n";
 }
 
 } // namespace
@@ -80,12 +99,12 @@ int report(const CommandLine& line, const std::optional<CommandOutput>& output,
 CommandFailure failureOf(const std::exception& error)
 {
     if (dynamic_cast<const quelvane::MissingInput*>(&error) != nullptr)
-        return {ExitCode::MissingInput, "missingInput", sentence(error.what())};
+        return {ExitCode::MissingInput, "missingInput", messageOf(error)};
     if (dynamic_cast<const platform::FileInUse*>(&error) != nullptr)
-        return {ExitCode::Failure, "fileInUse", sentence(error.what())};
+        return {ExitCode::Failure, "fileInUse", messageOf(error)};
     if (dynamic_cast<const platform::FolderBusy*>(&error) != nullptr)
-        return {ExitCode::Failure, "folderBusy", sentence(error.what())};
-    return {ExitCode::Failure, "failed", sentence(platform::errorMessage(error))};
+        return {ExitCode::Failure, "folderBusy", messageOf(error)};
+    return {ExitCode::Failure, "failed", messageOf(error)};
 }
 
 int reportOutcome(const CommandLine& line, const std::function<CommandOutput()>& run)

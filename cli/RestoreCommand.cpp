@@ -1,24 +1,17 @@
 #include "cli/BackupText.h"
 #include "cli/Commands.h"
 #include "cli/Outcome.h"
+#include "common/platform/PathText.h"
 #include "common/platform/Shell.h"
 #include "common/text/Json.h"
+#include "common/text/Text.h"
 #include "intake/Restore.h"
 
-#include <algorithm>
-#include <cctype>
 #include <set>
 
 namespace quelvane::cli {
 
 namespace {
-
-std::string upperAscii(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
 
 std::vector<std::string> names(const intake::Backup& backup)
 {
@@ -33,10 +26,10 @@ std::vector<std::string> removedFiles(const intake::RestoreResult& result)
 {
     std::set<std::string> restored;
     for (const std::string& name : names(result.restored))
-        restored.insert(upperAscii(name));
+        restored.insert(text::upperAscii(name));
     std::vector<std::string> removed;
     for (const std::string& name : names(result.previous))
-        if (!restored.contains(upperAscii(name)))
+        if (!restored.contains(text::upperAscii(name)))
             removed.push_back(name);
     return removed;
 }
@@ -49,27 +42,19 @@ std::string joined(const std::vector<std::string>& values)
     return out.empty() ? std::string("ninguno") : out;
 }
 
-std::string jsonArray(const std::vector<std::string>& values)
-{
-    std::string out = "[";
-    for (std::size_t i = 0; i < values.size(); ++i)
-        out += (i ? "," : "") + text::jsonString(values[i]);
-    return out + "]";
-}
-
 std::string described(const intake::RestoreResult& result)
 {
     const intake::Backup& restored = result.restored;
     std::string out = result.recovered.empty() ? std::string() : result.recovered + "\n";
     out += "Restaurada la copia de seguridad " + restored.id + " (" + localTimeText(restored);
     if (!restored.centreDocument.empty())
-        out += ", anterior a la carga de " + pathText(restored.centreDocument);
-    out += ") en la carpeta de trabajo " + pathText(restored.workingFolder) + ".\n";
+        out += ", anterior a la carga de " + platform::pathText(restored.centreDocument);
+    out += ") en la carpeta de trabajo " + platform::pathText(restored.workingFolder) + ".\n";
     out += "Archivos devueltos: " + joined(names(restored)) + "\n";
     out += "Archivos quitados: " + joined(removedFiles(result)) + "\n";
     out += "Los archivos de antes de restaurar están en la copia " + result.previous.id
         + "; para volver a ellos: quelvane-cli restore " + result.previous.id + " --workdir "
-        + platform::shellQuoted(pathText(restored.workingFolder)) + "\n";
+        + platform::shellQuoted(platform::pathText(restored.workingFolder)) + "\n";
     return out;
 }
 
@@ -79,11 +64,15 @@ int restoreCommand(const CommandLine& line)
 {
     return reportOutcome(line, [&] {
         const intake::RestoreResult result = intake::restoreBackup(workingFolder(line), line.backupId);
-        const std::string json = "{\"restored\":" + backupJson(result.restored)
-            + ",\"previous\":" + backupJson(result.previous) + ",\"restoredFiles\":" + jsonArray(names(result.restored))
-            + ",\"removedFiles\":" + jsonArray(removedFiles(result))
-            + ",\"recovered\":" + text::jsonStringOrNull(result.recovered) + "}";
-        return CommandOutput {described(result), json, {}};
+        text::JsonWriter json;
+        json.beginObject();
+        json.key("restored").raw(backupJson(result.restored));
+        json.key("previous").raw(backupJson(result.previous));
+        json.key("restoredFiles").strings(names(result.restored));
+        json.key("removedFiles").strings(removedFiles(result));
+        json.key("recovered").stringOrNull(result.recovered);
+        json.endObject();
+        return CommandOutput {described(result), json.text(), {}};
     });
 }
 

@@ -2,6 +2,7 @@
 #include "cli/Commands.h"
 #include "cli/Outcome.h"
 #include "common/platform/ApplicationData.h"
+#include "common/platform/PathText.h"
 #include "common/platform/RegionalTime.h"
 #include "common/text/Json.h"
 #include "delivery/Delivery.h"
@@ -16,13 +17,14 @@ namespace {
 std::string copyLines(const delivery::TimetableCopy& copy)
 {
     return copy.id + "  " + platform::regionalDateTime(static_cast<std::time_t>(copy.createdMs / 1000)) + "\n"
-        + "  documento de horario: " + pathText(copy.document) + "\n" + "  copia: " + pathText(copy.file()) + "\n";
+        + "  documento de horario: " + platform::pathText(copy.document) + "\n"
+        + "  copia: " + platform::pathText(copy.file()) + "\n";
 }
 
 std::string listed(const std::vector<delivery::TimetableCopy>& copies, const std::filesystem::path& store)
 {
     if (copies.empty())
-        return "No hay copias de documentos de horario en " + pathText(store) + ".\n";
+        return "No hay copias de documentos de horario en " + platform::pathText(store) + ".\n";
     std::string out = "Copias de los documentos de horario que una entrega sustituyó, la más reciente primero:\n";
     for (const delivery::TimetableCopy& copy : copies)
         out += copyLines(copy);
@@ -31,17 +33,22 @@ std::string listed(const std::vector<delivery::TimetableCopy>& copies, const std
 
 std::string listedJson(const std::vector<delivery::TimetableCopy>& copies, const std::filesystem::path& store)
 {
-    std::string out = "{\"store\":" + text::jsonString(pathText(store)) + ",\"timetables\":[";
-    for (std::size_t i = 0; i < copies.size(); ++i)
-        out += (i ? "," : "") + delivery::timetableCopyJson(copies[i]);
-    return out + "]}";
+    text::JsonWriter json;
+    json.beginObject();
+    json.key("store").string(platform::pathText(store));
+    json.key("timetables").beginArray();
+    for (const delivery::TimetableCopy& copy : copies)
+        json.raw(delivery::timetableCopyJson(copy));
+    json.endArray();
+    json.endObject();
+    return json.text();
 }
 
 std::string described(const delivery::TimetableRestore& result)
 {
     std::string out = "Devuelta la copia " + result.restored.id + " ("
         + platform::regionalDateTime(static_cast<std::time_t>(result.restored.createdMs / 1000)) + ") a "
-        + pathText(result.restored.document) + ".\n";
+        + platform::pathText(result.restored.document) + ".\n";
     if (result.previous) {
         out += "El documento que había está en la copia " + result.previous->id
             + "; para volver a él: quelvane-cli restore-timetable " + result.previous->id + "\n";
@@ -65,9 +72,16 @@ int restoreTimetableCommand(const CommandLine& line)
     return reportOutcome(line, [&] {
         const delivery::TimetableRestore result
             = delivery::restoreTimetable(platform::timetableCopyFolder(), line.backupId);
-        const std::string json = "{\"restored\":" + delivery::timetableCopyJson(result.restored) + ",\"previous\":"
-            + (result.previous ? delivery::timetableCopyJson(*result.previous) : std::string("null")) + "}";
-        return CommandOutput {described(result), json, {}};
+        text::JsonWriter json;
+        json.beginObject();
+        json.key("restored").raw(delivery::timetableCopyJson(result.restored));
+        json.key("previous");
+        if (result.previous)
+            json.raw(delivery::timetableCopyJson(*result.previous));
+        else
+            json.null();
+        json.endObject();
+        return CommandOutput {described(result), json.text(), {}};
     });
 }
 

@@ -74,7 +74,10 @@ struct Command {
 
 int helpCommand(const CommandLine& line)
 {
-    return report(line, CommandOutput {std::string(usageText), "{\"usage\":" + text::jsonString(usageText) + "}", {}},
+    return report(line,
+                  CommandOutput {std::string(usageText),
+                                 text::JsonWriter().beginObject().key("usage").string(usageText).endObject().text(),
+                                 {}},
                   std::nullopt);
 }
 
@@ -82,7 +85,7 @@ int versionCommand(const CommandLine& line)
 {
     return report(line,
                   CommandOutput {"quelvane-cli " + std::string(version) + "\n",
-                                 "{\"version\":" + text::jsonString(version) + "}",
+                                 text::JsonWriter().beginObject().key("version").string(version).endObject().text(),
                                  {}},
                   std::nullopt);
 }

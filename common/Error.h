@@ -5,14 +5,28 @@
 
 namespace quelvane {
 
+// What the staff can do about a failure when the way to do it depends on the program they use:
+// the engine's message says what is wrong, and the command line or the window adds how to put it
+// right in its own words (an option of the one, a setting of the other).
+enum class Remedy {
+    None,
+    ChooseWorkingFolder, // the working folder is not there, not a folder, or not the right one
+};
+
 // Every failure that ends a run is one of these. The text is UTF-8 and is shown to the school's
 // staff as it stands, so it says what went wrong and where (file, table, element, value).
 class Error : public std::runtime_error {
 public:
-    explicit Error(const std::string& message)
+    explicit Error(const std::string& message, Remedy remedy = Remedy::None)
         : std::runtime_error(message)
+        , remedy_(remedy)
     {
     }
+
+    Remedy remedy() const { return remedy_; }
+
+private:
+    Remedy remedy_;
 };
 
 // An input file that is not there. The runs answer it with their own fixed message
@@ -27,8 +41,8 @@ public:
         , headline_(message)
     {
     }
-    MissingInput(const std::string& headline, const std::string& detail)
-        : Error(joined(headline, detail))
+    MissingInput(const std::string& headline, const std::string& detail, Remedy remedy = Remedy::None)
+        : Error(joined(headline, detail), remedy)
         , headline_(headline)
         , detail_(detail)
     {
@@ -48,5 +62,12 @@ private:
     std::string headline_;
     std::string detail_;
 };
+
+// The remedy that an error of ours names; None for any other exception.
+inline Remedy remedyOf(const std::exception& error)
+{
+    const auto* ours = dynamic_cast<const Error*>(&error);
+    return ours != nullptr ? ours->remedy() : Remedy::None;
+}
 
 } // namespace quelvane

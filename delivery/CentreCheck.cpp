@@ -3,8 +3,8 @@
 #include "common/Error.h"
 #include "common/hash/Sha256.h"
 #include "common/platform/Files.h"
+#include "common/platform/PathText.h"
 #include "common/platform/RegionalTime.h"
-#include "delivery/PathText.h"
 #include "intake/Backup.h"
 #include "intake/IntakeRecord.h"
 
@@ -24,7 +24,7 @@ std::string centreText(std::string_view codigo)
 
 std::string loadedText(const intake::IntakeRecord& record)
 {
-    return "«" + pathText(record.centreDocument) + "», el "
+    return "«" + platform::pathText(record.centreDocument) + "», el "
         + platform::regionalDateTime(static_cast<std::time_t>(record.loadedMs / 1000));
 }
 
@@ -43,14 +43,14 @@ std::vector<std::string> checkCentre(const fs::path& store, const fs::path& work
         return {};
     const intake::IntakeRecordReading reading = intake::readIntakeRecord(store, workingFolder);
     if (reading.damaged)
-        return {"El registro de la última carga de esta carpeta de trabajo (" + pathText(reading.file)
+        return {"El registro de la última carga de esta carpeta de trabajo (" + platform::pathText(reading.file)
                 + ") está dañado: no se ha podido comprobar que el documento sea del mismo centro que las tablas de "
                   "trabajo. Compruebe que eligió el documento del que se cargaron."};
     if (!reading.record)
         return {};
     const intake::IntakeRecord& record = *reading.record;
     if (record.codigo != codigo)
-        throw Error("El documento " + pathText(centreDocument) + " es del centro " + centreText(codigo)
+        throw Error("El documento " + platform::pathText(centreDocument) + " es del centro " + centreText(codigo)
                     + ", pero las tablas de trabajo se cargaron del centro " + centreText(record.codigo) + " (desde "
                     + loadedText(record) + "). Elija el documento del centro del que se cargaron las tablas, o "
                     + "cárguelo antes. No se ha escrito el documento de horario.");
@@ -60,11 +60,11 @@ std::vector<std::string> checkCentre(const fs::path& store, const fs::path& work
     if (digest.finishHex() == record.centreDocumentSha256)
         return {};
     if (sameFile(centreDocument, record.centreDocument))
-        return {"El documento " + pathText(centreDocument)
+        return {"El documento " + platform::pathText(centreDocument)
                 + " ha cambiado desde que se cargaron de él las tablas de trabajo (" + loadedText(record)
                 + "): el horario se ha hecho con los datos de entonces."};
     return {"Las tablas de trabajo se cargaron de otro documento del mismo centro (" + loadedText(record)
-            + "): compruebe que el horario corresponde a " + pathText(centreDocument) + "."};
+            + "): compruebe que el horario corresponde a " + platform::pathText(centreDocument) + "."};
 }
 
 } // namespace quelvane::delivery

@@ -5,6 +5,7 @@
 #include "common/platform/AbandonedWrites.h"
 #include "common/platform/ApplicationData.h"
 #include "common/platform/MissingInputText.h"
+#include "common/platform/PathText.h"
 #include "common/platform/RegionalTime.h"
 #include "common/text/Text.h"
 #include "common/xml/AttributeValue.h"
@@ -14,7 +15,6 @@
 #include "delivery/CodeBook.h"
 #include "delivery/Delivery.h"
 #include "delivery/EscribirActividades.h"
-#include "delivery/PathText.h"
 #include "delivery/SolucFields.h"
 #include "intake/FolderHold.h"
 
@@ -32,20 +32,23 @@ namespace {
 
 namespace field = tables::field;
 
-constexpr std::string_view missingInputMessage = "No existe archivo XML o Solución.";
-
-// Which of the two inputs is missing, and why: the fixed message alone does not say.
-std::optional<std::string> missingInput(const fs::path& centreDocument, const fs::path& workingFolder)
+// Throws when one of the two inputs is missing, saying which and why: the fixed message alone
+// does not.
+void requireInputs(const fs::path& centreDocument, const fs::path& workingFolder)
 {
+    const std::string headline(platform::deliveryInputMissing);
     if (auto detail = platform::missingFileDetail(centreDocument, "el documento del centro"))
-        return detail;
+        throw MissingInput(headline, *detail);
     if (auto problem = platform::workingFolderProblem(workingFolder))
-        return "No se puede buscar la solución SOLUC.DBF. " + *problem;
+        throw MissingInput(headline, "No se puede buscar la solución SOLUC.DBF. " + *problem,
+                           Remedy::ChooseWorkingFolder);
     const fs::path soluc = dbase::tableFile(workingFolder, tables::SOLUC);
     if (platform::missingFileDetail(soluc, "la solución"))
-        return "No existe la solución SOLUC.DBF en la carpeta de trabajo «" + platform::pathForMessage(workingFolder)
-            + "»: Vortimo la escribe al calcular el horario; calcule el horario en Vortimo antes de pasarlo.";
-    return std::nullopt;
+        throw MissingInput(headline,
+                           "No existe la solución SOLUC.DBF en la carpeta de trabajo «"
+                               + platform::pathText(workingFolder)
+                               + "»: Vortimo la escribe al calcular el horario; calcule el horario en Vortimo antes "
+                                 "de pasarlo.");
 }
 
 // The seven tables of a run, opened in this order and closed in the same order. Nothing is read
@@ -114,9 +117,9 @@ xml::Element centreRoot(const xml::Document& document, const fs::path& file)
 {
     const xml::Element root = document.documentElement();
     if (root.isNull())
-        throw Error("El documento " + pathText(file) + " no tiene elemento raíz.");
+        throw Error("El documento " + platform::pathText(file) + " no tiene elemento raíz.");
     if (root.name() != "Centro") {
-        throw Error("El documento " + pathText(file) + " no es un documento del centro: su elemento raíz es «"
+        throw Error("El documento " + platform::pathText(file) + " no es un documento del centro: su elemento raíz es «"
                     + root.name() + "» y debería ser «Centro».");
     }
     return root;
@@ -151,8 +154,7 @@ fs::path outputPathFor(const fs::path& centreDocument)
 
 DeliverySummary runDelivery(const fs::path& centreDocument, const fs::path& workingFolder, std::time_t now)
 {
-    if (const auto detail = missingInput(centreDocument, workingFolder))
-        throw MissingInput(std::string(missingInputMessage), *detail);
+    requireInputs(centreDocument, workingFolder);
 
     const intake::FolderHold hold(workingFolder, intake::FolderHold::Purpose::Read);
     DeliveryTables tables = openTables(workingFolder);

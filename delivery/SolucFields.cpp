@@ -2,7 +2,7 @@
 
 #include "common/Error.h"
 #include "common/WorkingTables.h"
-#include "delivery/PathText.h"
+#include "common/platform/PathText.h"
 
 #include <optional>
 #include <string>
@@ -59,9 +59,9 @@ void requireUsableSolucFields(const dbase::SequentialTable& soluc, const std::fi
         const auto kind = unusableKind(soluc.storage(soluc.field(relied.name)));
         if (!kind)
             continue;
-        throw Error("La tabla SOLUC (" + pathText(file) + ") no se puede leer: su campo " + std::string(relied.name)
-                    + " es de tipo " + typeLetter(soluc, relied.name) + " (" + std::string(*kind)
-                    + "), que no puede guardar " + std::string(relied.holds)
+        throw Error("La tabla SOLUC (" + platform::pathText(file) + ") no se puede leer: su campo "
+                    + std::string(relied.name) + " es de tipo " + typeLetter(soluc, relied.name) + " ("
+                    + std::string(*kind) + "), que no puede guardar " + std::string(relied.holds)
                     + ". No se ha escrito el documento de horario; revise cómo escribe Vortimo la solución.");
     }
 }

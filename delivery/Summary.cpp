@@ -1,6 +1,6 @@
+#include "common/platform/PathText.h"
 #include "common/text/Json.h"
 #include "delivery/Delivery.h"
-#include "delivery/PathText.h"
 #include "intake/BackupManifest.h"
 
 #include <cstdio>
@@ -28,10 +28,16 @@ std::string keyList(const PassedOver& entry)
 
 std::string timetableCopyJson(const TimetableCopy& copy)
 {
-    return "{\"id\":" + text::jsonString(copy.id) + ",\"time\":" + text::jsonString(intake::isoUtcTime(copy.createdMs))
-        + ",\"file\":" + text::jsonString(pathText(copy.file()))
-        + ",\"document\":" + text::jsonString(pathText(copy.document)) + ",\"sha256\":" + text::jsonString(copy.sha256)
-        + ",\"size\":" + std::to_string(copy.size) + "}";
+    text::JsonWriter json;
+    json.beginObject();
+    json.key("id").string(copy.id);
+    json.key("time").string(intake::isoUtcTime(copy.createdMs));
+    json.key("file").string(platform::pathText(copy.file()));
+    json.key("document").string(platform::pathText(copy.document));
+    json.key("sha256").string(copy.sha256);
+    json.key("size").number(static_cast<std::int64_t>(copy.size));
+    json.endObject();
+    return json.text();
 }
 
 std::string describe(const DeliverySummary& summary)
@@ -51,10 +57,11 @@ std::string describe(const DeliverySummary& summary)
                 text += "  " + entry.reason + ": " + std::to_string(entry.rows) + " (" + keyList(entry) + ")\n";
         }
     }
-    text += "Documento de horario: " + pathText(summary.outputFile) + "\n";
+    text += "Documento de horario: " + platform::pathText(summary.outputFile) + "\n";
     if (const auto& kept = summary.previousKept) {
         text += "El documento de horario anterior se ha guardado en la copia " + kept->id + " ("
-            + pathText(kept->file()) + "); para volver a él: quelvane-cli restore-timetable " + kept->id + "\n";
+            + platform::pathText(kept->file()) + "); para volver a él: quelvane-cli restore-timetable " + kept->id
+            + "\n";
     }
     for (const std::string& warning : summary.warnings)
         text += "Aviso: " + warning + "\n";
@@ -63,33 +70,30 @@ std::string describe(const DeliverySummary& summary)
 
 std::string toJson(const DeliverySummary& summary)
 {
-    std::string json = "{\"outputFile\":";
-    json += text::jsonString(pathText(summary.outputFile));
-    json += ",\"lessons\":" + std::to_string(summary.lessons);
-    json += ",\"tasks\":" + std::to_string(summary.tasks);
-    json += ",\"passedOver\":[";
-    bool firstEntry = true;
+    text::JsonWriter json;
+    json.beginObject();
+    json.key("outputFile").string(platform::pathText(summary.outputFile));
+    json.key("lessons").number(summary.lessons);
+    json.key("tasks").number(summary.tasks);
+    json.key("passedOver").beginArray();
     for (const PassedOver& entry : summary.passedOver) {
-        json += firstEntry ? "" : ",";
-        firstEntry = false;
-        json += "{\"id\":";
-        json += text::jsonString(entry.id);
-        json += ",\"reason\":";
-        json += text::jsonString(entry.reason);
-        json += ",\"rows\":" + std::to_string(entry.rows) + ",\"firstKeys\":[";
-        for (std::size_t i = 0; i < entry.firstKeys.size(); ++i) {
-            json += i == 0 ? "" : ",";
-            json += text::jsonString(entry.firstKeys[i]);
-        }
-        json += "]}";
+        json.beginObject();
+        json.key("id").string(entry.id);
+        json.key("reason").string(entry.reason);
+        json.key("rows").number(entry.rows);
+        json.key("firstKeys").strings(entry.firstKeys);
+        json.endObject();
     }
-    json += "],\"previousTimetable\":";
-    json += summary.previousKept ? timetableCopyJson(*summary.previousKept) : std::string("null");
-    json += ",\"centreWarnings\":[";
-    for (std::size_t i = 0; i < summary.warnings.size(); ++i)
-        json += (i == 0 ? "" : ",") + text::jsonString(summary.warnings[i]);
-    json += "],\"recovered\":" + text::jsonStringOrNull(summary.recovered) + "}";
-    return json;
+    json.endArray();
+    json.key("previousTimetable");
+    if (summary.previousKept)
+        json.raw(timetableCopyJson(*summary.previousKept));
+    else
+        json.null();
+    json.key("centreWarnings").strings(summary.warnings);
+    json.key("recovered").stringOrNull(summary.recovered);
+    json.endObject();
+    return json.text();
 }
 
 } // namespace quelvane::delivery

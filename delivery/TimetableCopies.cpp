@@ -4,14 +4,13 @@
 #include "common/hash/Sha256.h"
 #include "common/platform/Files.h"
 #include "common/platform/PathText.h"
+#include "common/platform/RandomSuffix.h"
 #include "common/platform/SystemErrorText.h"
 #include "common/text/CheckedText.h"
-#include "delivery/PathText.h"
 #include "intake/BackupManifest.h"
 
 #include <algorithm>
 #include <chrono>
-#include <random>
 #include <system_error>
 
 namespace quelvane::delivery {
@@ -28,17 +27,6 @@ std::int64_t nowMs()
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-std::string randomSuffix()
-{
-    static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::random_device device;
-    std::uniform_int_distribution<int> pick(0, 35);
-    std::string suffix;
-    for (int i = 0; i < 4; ++i)
-        suffix += digits[pick(device)];
-    return suffix;
-}
-
 void ensureFolder(const fs::path& folder)
 {
     std::error_code error;
@@ -47,7 +35,8 @@ void ensureFolder(const fs::path& folder)
     if (folder.has_parent_path() && folder.parent_path() != folder)
         ensureFolder(folder.parent_path());
     if (!platform::createFolder(folder) && !fs::is_directory(folder, error))
-        throw Error("No se pudo crear la carpeta " + pathText(folder) + ": ya hay un archivo con ese nombre.");
+        throw Error("No se pudo crear la carpeta " + platform::pathText(folder)
+                    + ": ya hay un archivo con ese nombre.");
 }
 
 std::vector<fs::path> copyFolders(const fs::path& store)
@@ -71,11 +60,11 @@ std::pair<std::string, std::int64_t> newCopyFolder(const fs::path& store)
         if (const auto earlier = intake::idTimeMs(folder.filename().string()); earlier && *earlier >= created)
             created = *earlier + 1;
     for (int attempt = 0; attempt <= 10; ++attempt) {
-        std::string id = intake::idTime(created) + "-" + randomSuffix();
+        std::string id = intake::idTime(created) + "-" + platform::randomSuffix(4);
         if (platform::createFolder(store / id))
             return {std::move(id), created};
     }
-    throw Error("No se pudo crear una carpeta nueva en " + pathText(store) + ".");
+    throw Error("No se pudo crear una carpeta nueva en " + platform::pathText(store) + ".");
 }
 
 // Why a copy is not there as its manifest says, or nothing when it is.
@@ -83,7 +72,7 @@ std::optional<std::string> damage(const TimetableCopy& copy)
 {
     std::error_code error;
     if (!fs::is_regular_file(copy.file(), error))
-        return "falta el archivo " + pathText(copy.file());
+        return "falta el archivo " + platform::pathText(copy.file());
     hash::Sha256 digest;
     std::uintmax_t size = 0;
     try {
@@ -92,7 +81,7 @@ std::optional<std::string> damage(const TimetableCopy& copy)
         return failure.what();
     }
     if (size != copy.size || digest.finishHex() != copy.sha256)
-        return "el archivo " + pathText(copy.file()) + " no es el que se guardó";
+        return "el archivo " + platform::pathText(copy.file()) + " no es el que se guardó";
     return std::nullopt;
 }
 
@@ -127,15 +116,16 @@ std::optional<TimetableCopy> readCopy(const fs::path& folder)
 std::string manifestText(const TimetableCopy& copy)
 {
     return text::checkedText({{"time", intake::isoUtcTime(copy.createdMs)},
-                              {"document", pathText(copy.document)},
+                              {"document", platform::pathText(copy.document)},
                               {"size", std::to_string(copy.size)},
                               {"sha256", copy.sha256}});
 }
 
 std::string notReplaced(const fs::path& document, const fs::path& store, const std::exception& failure)
 {
-    return "No se ha cambiado el documento de horario " + pathText(document)
-        + ", porque no se pudo guardar una copia suya en " + pathText(store) + ": " + platform::errorMessage(failure);
+    return "No se ha cambiado el documento de horario " + platform::pathText(document)
+        + ", porque no se pudo guardar una copia suya en " + platform::pathText(store) + ": "
+        + platform::errorMessage(failure);
 }
 
 struct SourceStamp {
@@ -290,17 +280,18 @@ TimetableRestore restoreTimetable(const fs::path& store, const std::string& id)
     std::error_code error;
     if (!intake::idTimeMs(id) || id.find_first_of("/\\") != std::string::npos || !fs::is_directory(store / id, error))
         throw Error("No hay ninguna copia de documento de horario con el identificador «" + id + "» en "
-                    + pathText(store) + "; quelvane-cli timetables las muestra." + untouched);
+                    + platform::pathText(store) + "; quelvane-cli timetables las muestra." + untouched);
     const std::optional<TimetableCopy> copy = readCopy(store / id);
     if (!copy)
         throw Error("La copia de documento de horario " + id + " está dañada: su registro "
-                    + pathText(store / id / timetableManifestName) + " falta o no es el que se escribió." + untouched);
+                    + platform::pathText(store / id / timetableManifestName) + " falta o no es el que se escribió."
+                    + untouched);
     if (const auto why = damage(*copy))
         throw Error("La copia de documento de horario " + id + " está dañada: " + *why + "." + untouched);
     const fs::path target = copy->document;
     if (!fs::is_directory(target.parent_path(), error))
-        throw Error("No se puede devolver la copia " + id + " a " + pathText(target) + ": la carpeta "
-                    + pathText(target.parent_path()) + " no existe." + untouched);
+        throw Error("No se puede devolver la copia " + id + " a " + platform::pathText(target) + ": la carpeta "
+                    + platform::pathText(target.parent_path()) + " no existe." + untouched);
 
     TimetableRestore result {*copy, std::nullopt};
     std::optional<PendingTimetableCopy> current;
@@ -319,7 +310,7 @@ TimetableRestore restoreTimetable(const fs::path& store, const std::string& id)
     } catch (const std::exception& failure) {
         if (current)
             current->discard();
-        throw Error("No se pudo devolver la copia " + id + " a " + pathText(target) + ": "
+        throw Error("No se pudo devolver la copia " + id + " a " + platform::pathText(target) + ": "
                     + platform::errorMessage(failure) + untouched);
     }
     if (result.previous)

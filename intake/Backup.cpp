@@ -5,13 +5,13 @@
 #include "common/platform/ExclusiveFile.h"
 #include "common/platform/Files.h"
 #include "common/platform/PathText.h"
+#include "common/platform/RandomSuffix.h"
 #include "common/platform/SystemErrorText.h"
 #include "intake/BackupManifest.h"
 
 #include <algorithm>
 #include <chrono>
 #include <map>
-#include <random>
 #include <system_error>
 
 namespace quelvane::intake {
@@ -19,17 +19,6 @@ namespace quelvane::intake {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string randomSuffix()
-{
-    static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::random_device device;
-    std::uniform_int_distribution<int> pick(0, 35);
-    std::string suffix;
-    for (int i = 0; i < 4; ++i)
-        suffix += digits[pick(device)];
-    return suffix;
-}
 
 std::int64_t nowMs()
 {
@@ -141,7 +130,7 @@ Backup makeBackup(const fs::path& store, const fs::path& workingFolder, const st
         Backup backup;
         backup.createdMs = creationTime(store);
         for (int attempt = 0;; ++attempt) {
-            backup.id = idTime(backup.createdMs) + "-" + randomSuffix();
+            backup.id = idTime(backup.createdMs) + "-" + platform::randomSuffix(4);
             backup.folder = store / backup.id;
             if (platform::createFolder(backup.folder))
                 break;

@@ -4,6 +4,7 @@
 #include "common/platform/ApplicationData.h"
 #include "common/platform/PathText.h"
 #include "common/platform/SystemErrorText.h"
+#include "common/text/Text.h"
 #include "intake/Backup.h"
 #include "intake/Check.h"
 #include "intake/FolderHold.h"
@@ -13,8 +14,6 @@
 #include "intake/TableSwap.h"
 #include "intake/ValueErrors.h"
 
-#include <algorithm>
-#include <cctype>
 #include <system_error>
 
 namespace quelvane::intake {
@@ -22,13 +21,6 @@ namespace quelvane::intake {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string upperAscii(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
 
 // The fields by which the rows of each table are told apart.
 std::vector<std::string_view> keyFields(std::string_view table)
@@ -119,14 +111,14 @@ CheckReport checkIntake(const fs::path& centreDocument, const fs::path& workingF
         const std::string dbf = std::string(table) + ".DBF";
         fs::path current;
         for (const std::string& name : replaced)
-            if (upperAscii(name) == dbf)
+            if (text::upperAscii(name) == dbf)
                 current = workingFolder / name;
         report.tables.push_back(
             compareTables(table, keyFields(table), current, dbase::tableFile(scratch.path(), table)));
     }
     for (const std::string& name : replaced) {
         std::error_code error;
-        if (!fs::exists(scratch.path() / upperAscii(name), error))
+        if (!fs::exists(scratch.path() / text::upperAscii(name), error))
             report.deletedFiles.push_back(name);
     }
     return report;

@@ -1,3 +1,4 @@
+#include "common/platform/PathText.h"
 #include "common/text/Json.h"
 #include "intake/Check.h"
 #include "intake/SummaryText.h"
@@ -8,18 +9,10 @@
 // The dry run's report as the staff read it, and as scripts read it.
 namespace quelvane::intake {
 
-using text::jsonString;
-
 namespace {
 
 // Longer lists are cut in the text; the JSON has them whole.
 constexpr std::size_t shownKeys = 10;
-
-std::string pathText(const std::filesystem::path& path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
 
 std::string counted(std::size_t count, const char* one, const char* many)
 {
@@ -86,20 +79,12 @@ std::string describeDifference(const TableDifference& table)
     return out;
 }
 
-std::string jsonArray(const std::vector<std::string>& values)
-{
-    std::string out = "[";
-    for (std::size_t i = 0; i < values.size(); ++i)
-        out += (i ? "," : "") + jsonString(values[i]);
-    return out + "]";
-}
-
 } // namespace
 
 std::string describe(const CheckReport& report)
 {
     std::string out = "Prueba de la carga: no se ha cambiado nada en la carpeta de trabajo "
-        + pathText(report.workingFolder) + ".\n";
+        + platform::pathText(report.workingFolder) + ".\n";
     if (report.swapPending)
         out += pendingSwapText(report.workingFolder) + "\n";
     if (!report.lastRecovery.empty())
@@ -154,30 +139,47 @@ std::string toJson(const CheckReport& report)
     std::string summary = toJson(report.summary);
     if (!summary.empty() && summary.back() == '\n')
         summary.pop_back();
-    std::string out = "{\"summary\":" + summary + ",\"workdir\":" + jsonString(pathText(report.workingFolder))
-        + ",\"swapPending\":" + (report.swapPending ? "true" : "false")
-        + ",\"lastRecovery\":" + text::jsonStringOrNull(report.lastRecovery) + ",\"differences\":[";
-    for (std::size_t i = 0; i < report.tables.size(); ++i) {
-        const TableDifference& table = report.tables[i];
-        out += (i ? "," : "") + std::string("{\"table\":") + jsonString(table.table)
-            + ",\"key\":" + jsonString(table.key) + ",\"currentExists\":" + (table.currentExists ? "true" : "false")
-            + ",\"currentRows\":" + std::to_string(table.currentRows);
+    text::JsonWriter json;
+    json.beginObject();
+    json.key("summary").raw(summary);
+    json.key("workdir").string(platform::pathText(report.workingFolder));
+    json.key("swapPending").boolean(report.swapPending);
+    json.key("lastRecovery").stringOrNull(report.lastRecovery);
+    json.key("differences").beginArray();
+    for (const TableDifference& table : report.tables) {
+        json.beginObject();
+        json.key("table").string(table.table);
+        json.key("key").string(table.key);
+        json.key("currentExists").boolean(table.currentExists);
+        json.key("currentRows").number(table.currentRows);
         if (!table.unreadable.empty())
-            out += ",\"unreadable\":" + jsonString(table.unreadable);
-        out += ",\"added\":" + jsonArray(table.added) + ",\"removed\":" + jsonArray(table.removed)
-            + ",\"removedNames\":" + jsonArray(table.removedNames) + ",\"changed\":[";
-        for (std::size_t j = 0; j < table.changed.size(); ++j) {
-            const ChangedRow& row = table.changed[j];
-            out += (j ? "," : "") + std::string("{\"key\":") + jsonString(row.key)
-                + ",\"fields\":" + jsonArray(row.fields) + ",\"values\":[";
-            for (std::size_t k = 0; k < row.values.size(); ++k)
-                out += (k ? "," : "") + std::string("{\"field\":") + jsonString(row.fields[k]) + ",\"before\":"
-                    + jsonString(row.values[k].before) + ",\"after\":" + jsonString(row.values[k].after) + "}";
-            out += "]}";
+            json.key("unreadable").string(table.unreadable);
+        json.key("added").strings(table.added);
+        json.key("removed").strings(table.removed);
+        json.key("removedNames").strings(table.removedNames);
+        json.key("changed").beginArray();
+        for (const ChangedRow& row : table.changed) {
+            json.beginObject();
+            json.key("key").string(row.key);
+            json.key("fields").strings(row.fields);
+            json.key("values").beginArray();
+            for (std::size_t k = 0; k < row.values.size(); ++k) {
+                json.beginObject();
+                json.key("field").string(row.fields[k]);
+                json.key("before").string(row.values[k].before);
+                json.key("after").string(row.values[k].after);
+                json.endObject();
+            }
+            json.endArray();
+            json.endObject();
         }
-        out += "]}";
+        json.endArray();
+        json.endObject();
     }
-    return out + "],\"deletedFiles\":" + jsonArray(report.deletedFiles) + "}\n";
+    json.endArray();
+    json.key("deletedFiles").strings(report.deletedFiles);
+    json.endObject();
+    return json.text() + "\n";
 }
 
 } // namespace quelvane::intake

@@ -1,6 +1,6 @@
 #include "intake/HiddenFolderText.h"
 
-#include "common/platform/MissingInputText.h"
+#include "common/platform/PathText.h"
 
 #include <cctype>
 
@@ -25,8 +25,8 @@ bool endsName(char c)
 std::optional<std::string> renamedInMessage(std::string_view message, const std::filesystem::path& hidden,
                                             const std::filesystem::path& shown, std::string_view mark)
 {
-    const std::string hiddenText = platform::pathForMessage(hidden);
-    const std::string shownText = platform::pathForMessage(shown);
+    const std::string hiddenText = platform::pathText(hidden);
+    const std::string shownText = platform::pathText(shown);
     if (hiddenText.empty() || message.find(hiddenText) == std::string_view::npos)
         return std::nullopt;
     std::string out;

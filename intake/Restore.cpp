@@ -4,6 +4,8 @@
 #include "common/hash/Sha256.h"
 #include "common/platform/ApplicationData.h"
 #include "common/platform/Files.h"
+#include "common/platform/PathText.h"
+#include "common/text/Text.h"
 #include "intake/BackupManifest.h"
 #include "intake/FolderHold.h"
 #include "intake/HiddenFolderText.h"
@@ -12,7 +14,6 @@
 #include "intake/TableSwap.h"
 
 #include <algorithm>
-#include <cctype>
 #include <set>
 #include <system_error>
 
@@ -22,23 +23,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string utf8(const fs::path& path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-std::string upperAscii(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
-
 std::string damagedManifest(const Backup& backup)
 {
     return "La copia de seguridad " + backup.id + " está dañada: su lista de archivos, "
-        + utf8(backup.folder / manifestName) + ", no es la que se escribió; no se ha restaurado nada.";
+        + platform::pathText(backup.folder / manifestName) + ", no es la que se escribió; no se ha restaurado nada.";
 }
 
 Backup chosenBackup(const fs::path& store, const fs::path& workingFolder, std::string_view id)
@@ -57,7 +45,7 @@ Backup chosenBackup(const fs::path& store, const fs::path& workingFolder, std::s
                           "(quelvane-cli backups las lista).");
         if (intake == backups.end())
             throw MissingInput("No hay ninguna copia de seguridad anterior a una carga en la carpeta de trabajo "
-                               + utf8(workingFolder) + " en " + utf8(store) + ".");
+                               + platform::pathText(workingFolder) + " en " + platform::pathText(store) + ".");
         return *intake;
     }
     for (const Backup& backup : listBackups(store)) {
@@ -67,16 +55,17 @@ Backup chosenBackup(const fs::path& store, const fs::path& workingFolder, std::s
             throw Error(damagedManifest(backup));
         if (!sameFolder(backup.workingFolder, workingFolder))
             throw Error("La copia de seguridad " + backup.id + " es de la carpeta de trabajo "
-                        + utf8(backup.workingFolder) + ", no de " + utf8(workingFolder)
-                        + ": indique esa carpeta con --workdir.");
+                            + platform::pathText(backup.workingFolder) + ", no de " + platform::pathText(workingFolder)
+                            + ".",
+                        Remedy::ChooseWorkingFolder);
         return backup;
     }
     std::error_code error;
     if (id.find_first_of("/\\:") == std::string_view::npos && id != "." && id != ".."
         && fs::is_directory(store / id, error))
-        throw Error("La copia de seguridad " + std::string(id) + " de " + utf8(store)
+        throw Error("La copia de seguridad " + std::string(id) + " de " + platform::pathText(store)
                     + " está incompleta o dañada: le falta la lista de sus archivos.");
-    throw MissingInput("No existe la copia de seguridad " + std::string(id) + " en " + utf8(store) + ".");
+    throw MissingInput("No existe la copia de seguridad " + std::string(id) + " en " + platform::pathText(store) + ".");
 }
 
 // The backup's files, checked against the digests taken when they were kept, into the staging
@@ -89,7 +78,7 @@ void stageFiles(const Backup& backup, const fs::path& staging)
     for (const std::string& name : intakeFileNames())
         intakeFiles.insert(name);
     for (const BackedUpFile& file : backup.files) {
-        if (!intakeFiles.contains(upperAscii(file.name)))
+        if (!intakeFiles.contains(text::upperAscii(file.name)))
             throw Error("La copia de seguridad " + backup.id + " no se puede restaurar: su lista nombra el archivo "
                         + file.name + ", que no es de las tablas de trabajo.");
         std::error_code error;
@@ -112,7 +101,7 @@ std::vector<std::string> filesToSwap(const Backup& backup)
     std::set<std::string> covered;
     for (const BackedUpFile& file : backup.files) {
         names.push_back(file.name);
-        covered.insert(upperAscii(file.name));
+        covered.insert(text::upperAscii(file.name));
     }
     for (const std::string& name : intakeFileNames())
         if (!covered.contains(name))

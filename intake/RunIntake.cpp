@@ -5,9 +5,9 @@
 #include "common/platform/ApplicationData.h"
 #include "common/platform/Files.h"
 #include "common/platform/MissingInputText.h"
+#include "common/platform/PathText.h"
 #include "common/text/Text.h"
 #include "common/xml/AttributeValue.h"
-#include "common/platform/PathText.h"
 #include "common/xml/Document.h"
 #include "intake/Backup.h"
 #include "intake/BackupReport.h"
@@ -69,7 +69,7 @@ std::vector<std::string> intakeFileNames()
 xml::Document loadCentreDocument(const fs::path& file, const std::function<void(std::string_view)>& seen)
 {
     if (const auto detail = platform::missingFileDetail(file, "el documento del centro"))
-        throw MissingInput("No existe archivo", *detail);
+        throw MissingInput(std::string(platform::intakeInputMissing), *detail);
     xml::Document document = xml::Document::loadForReading(file, seen);
     const xml::Element root = document.documentElement();
     if (root.isNull() || root.name() != "Centro")
@@ -81,7 +81,7 @@ xml::Document loadCentreDocument(const fs::path& file, const std::function<void(
 void requireWorkingFolder(const fs::path& workingFolder)
 {
     if (const auto problem = platform::workingFolderProblem(workingFolder))
-        throw Error(*problem);
+        throw Error(*problem, Remedy::ChooseWorkingFolder);
 }
 
 IntakeSummary buildTables(const xml::Document& document, const fs::path& folder)
@@ -134,7 +134,7 @@ IntakeSummary runIntake(const fs::path& centreDocument, const fs::path& workingF
     // Errors in the hidden staging folder name the working folder instead.
     const fs::path hidden = workingFolder / intakeStagingPrefix;
     const std::string untouched
-        = "No se ha cambiado nada en la carpeta de trabajo «" + platform::pathForMessage(workingFolder) + "».";
+        = "No se ha cambiado nada en la carpeta de trabajo «" + platform::pathText(workingFolder) + "».";
     const ScratchFolder staging = namingShownFolder(hidden, workingFolder, untouched,
                                                     [&] { return ScratchFolder(workingFolder, intakeStagingPrefix); });
     IntakeSummary summary

@@ -1,3 +1,4 @@
+#include "common/platform/PathText.h"
 #include "common/platform/Shell.h"
 #include "common/text/Json.h"
 #include "intake/Intake.h"
@@ -8,18 +9,6 @@
 
 // The summary as the staff read it, and as scripts read it.
 namespace quelvane::intake {
-
-using text::jsonString;
-
-namespace {
-
-std::string pathText(const std::filesystem::path& path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-} // namespace
 
 std::string rowsText(int rows)
 {
@@ -134,7 +123,8 @@ std::string describeTables(const IntakeSummary& summary, std::string_view headin
 
 std::string undoCommand(const BackupNote& backup)
 {
-    return "quelvane-cli restore " + backup.id + " --workdir " + platform::shellQuoted(pathText(backup.workingFolder));
+    return "quelvane-cli restore " + backup.id + " --workdir "
+        + platform::shellQuoted(platform::pathText(backup.workingFolder));
 }
 
 std::string describe(const IntakeSummary& summary)
@@ -142,9 +132,9 @@ std::string describe(const IntakeSummary& summary)
     std::string out = summary.recovered.empty() ? std::string() : summary.recovered + "\n";
     out += describeTables(summary, "Tablas de trabajo reconstruidas:");
     if (summary.backup) {
-        out += "Copia de seguridad de los archivos anteriores: " + pathText(summary.backup->folder) + "\n";
+        out += "Copia de seguridad de los archivos anteriores: " + platform::pathText(summary.backup->folder) + "\n";
         if (!summary.backup->report.empty())
-            out += "Este informe se guarda con ella: " + pathText(summary.backup->report) + "\n";
+            out += "Este informe se guarda con ella: " + platform::pathText(summary.backup->report) + "\n";
         out += "Para deshacer esta carga: " + undoCommand(*summary.backup) + "\n";
     }
     return out;
@@ -152,58 +142,84 @@ std::string describe(const IntakeSummary& summary)
 
 namespace {
 
-std::string elementJson(const ElementRef& element)
+void writeElement(text::JsonWriter& json, const ElementRef& element)
 {
-    return "{\"kind\":" + jsonString(element.kind) + ",\"code\":" + jsonString(element.code)
-        + ",\"name\":" + jsonString(element.name) + ",\"line\":" + std::to_string(element.line) + "}";
+    json.beginObject();
+    json.key("kind").string(element.kind);
+    json.key("code").string(element.code);
+    json.key("name").string(element.name);
+    json.key("line").number(element.line);
+    json.endObject();
 }
 
-std::string keptByJson(const ElementRef& keptBy)
+// The element that already had the code; null when none had.
+void writeKeptBy(text::JsonWriter& json, const ElementRef& keptBy)
 {
-    return keptBy.kind.empty() ? std::string("null") : elementJson(keptBy);
+    if (keptBy.kind.empty())
+        json.null();
+    else
+        writeElement(json, keptBy);
 }
 
 } // namespace
 
 std::string toJson(const IntakeSummary& summary)
 {
-    std::string out = "{\"tables\":[";
-    for (std::size_t i = 0; i < summary.tables.size(); ++i) {
-        const TableRows& table = summary.tables[i];
-        out += (i ? "," : "") + std::string("{\"table\":") + jsonString(table.table)
-            + ",\"rows\":" + std::to_string(table.rows) + "}";
+    text::JsonWriter json;
+    json.beginObject();
+    json.key("tables").beginArray();
+    for (const TableRows& table : summary.tables) {
+        json.beginObject();
+        json.key("table").string(table.table);
+        json.key("rows").number(table.rows);
+        json.endObject();
     }
-    out += "],\"leftOut\":[";
-    for (std::size_t i = 0; i < summary.leftOut.size(); ++i) {
-        const LeftOut& element = summary.leftOut[i];
-        out += (i ? "," : "") + std::string("{\"loader\":") + jsonString(element.loader)
-            + ",\"code\":" + text::jsonStringOrNull(element.code) + ",\"reason\":" + jsonString(element.reason)
-            + ",\"element\":" + elementJson(element.element) + ",\"keptBy\":" + keptByJson(element.keptBy)
-            + ",\"text\":" + jsonString(describeElement(element.element) + " no se ha cargado: " + element.reason)
-            + "}";
+    json.endArray();
+    json.key("leftOut").beginArray();
+    for (const LeftOut& element : summary.leftOut) {
+        json.beginObject();
+        json.key("loader").string(element.loader);
+        json.key("code").stringOrNull(element.code);
+        json.key("reason").string(element.reason);
+        writeElement(json.key("element"), element.element);
+        writeKeptBy(json.key("keptBy"), element.keptBy);
+        json.key("text").string(describeElement(element.element) + " no se ha cargado: " + element.reason);
+        json.endObject();
     }
-    out += "],\"shortCodes\":[";
-    for (std::size_t i = 0; i < summary.shortCodes.size(); ++i) {
-        const ShortCode& element = summary.shortCodes[i];
-        out += (i ? "," : "") + std::string("{\"table\":") + jsonString(element.table)
-            + ",\"code\":" + text::jsonStringOrNull(element.code) + ",\"shortCode\":" + jsonString(element.shortCode)
-            + ",\"name\":" + text::jsonStringOrNull(element.name) + ",\"element\":" + elementJson(element.element)
-            + ",\"keptBy\":" + keptByJson(element.keptBy) + ",\"text\":" + jsonString(shortCodeLine(element)) + "}";
+    json.endArray();
+    json.key("shortCodes").beginArray();
+    for (const ShortCode& element : summary.shortCodes) {
+        json.beginObject();
+        json.key("table").string(element.table);
+        json.key("code").stringOrNull(element.code);
+        json.key("shortCode").string(element.shortCode);
+        json.key("name").stringOrNull(element.name);
+        writeElement(json.key("element"), element.element);
+        writeKeptBy(json.key("keptBy"), element.keptBy);
+        json.key("text").string(shortCodeLine(element));
+        json.endObject();
     }
-    out += "],\"warnings\":[";
-    for (std::size_t i = 0; i < summary.warnings.size(); ++i) {
-        const Warning& warning = summary.warnings[i];
-        out += (i ? "," : "") + std::string("{\"element\":") + elementJson(warning.element)
-            + ",\"message\":" + jsonString(warning.message)
-            + ",\"text\":" + jsonString(describeElement(warning.element) + " " + warning.message) + "}";
+    json.endArray();
+    json.key("warnings").beginArray();
+    for (const Warning& warning : summary.warnings) {
+        json.beginObject();
+        writeElement(json.key("element"), warning.element);
+        json.key("message").string(warning.message);
+        json.key("text").string(describeElement(warning.element) + " " + warning.message);
+        json.endObject();
     }
-    out += "],\"recovered\":" + text::jsonStringOrNull(summary.recovered);
-    if (summary.backup)
-        out += ",\"backup\":{\"id\":" + jsonString(summary.backup->id)
-            + ",\"folder\":" + jsonString(pathText(summary.backup->folder)) + ",\"report\":"
-            + (summary.backup->report.empty() ? std::string("null") : jsonString(pathText(summary.backup->report)))
-            + ",\"undo\":" + jsonString(undoCommand(*summary.backup)) + "}";
-    return out + "}\n";
+    json.endArray();
+    json.key("recovered").stringOrNull(summary.recovered);
+    if (summary.backup) {
+        json.key("backup").beginObject();
+        json.key("id").string(summary.backup->id);
+        json.key("folder").string(platform::pathText(summary.backup->folder));
+        json.key("report").stringOrNull(platform::pathText(summary.backup->report));
+        json.key("undo").string(undoCommand(*summary.backup));
+        json.endObject();
+    }
+    json.endObject();
+    return json.text() + "\n";
 }
 
 } // namespace quelvane::intake

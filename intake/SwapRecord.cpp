@@ -3,12 +3,11 @@
 #include "common/Error.h"
 #include "common/hash/SealedText.h"
 #include "common/platform/Files.h"
-#include "common/platform/MissingInputText.h"
 #include "common/platform/PathText.h"
+#include "common/text/Text.h"
 #include "intake/TableSwap.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <system_error>
@@ -43,9 +42,7 @@ bool hiddenFolderName(std::string_view name, std::initializer_list<std::string_v
 
 bool sameLetters(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::toupper(x) == std::toupper(y);
-           });
+    return text::upperAscii(a) == text::upperAscii(b);
 }
 
 std::int64_t nowMs()
@@ -61,8 +58,8 @@ std::string kindOf(const SwapOwner& owner, std::string_view intake, std::string_
 
 std::string damaged(const fs::path& workingFolder, const fs::path& file)
 {
-    return "El registro " + file.string() + " de un cambio de tablas que quedó a medias en la carpeta de trabajo «"
-        + platform::pathForMessage(workingFolder)
+    return "El registro " + platform::pathText(file)
+        + " de un cambio de tablas que quedó a medias en la carpeta de trabajo «" + platform::pathText(workingFolder)
         + "» está dañado, y no se sabe qué tablas poner: no se ha cambiado nada. Las tablas anteriores pueden estar "
           "en una carpeta oculta "
         + std::string(asidePrefix) + "… de esa carpeta; pida ayuda para revisarla.";
@@ -272,7 +269,7 @@ std::string describe(const SwapRecovery& recovery)
 std::string pendingSwapText(const fs::path& workingFolder)
 {
     return "Una carga o restauración anterior quedó a medias en la carpeta de trabajo «"
-        + platform::pathForMessage(workingFolder)
+        + platform::pathText(workingFolder)
         + "»: la próxima carga, restauración o entrega completará ese cambio de tablas o devolverá las tablas de "
           "antes, antes de hacer nada más.";
 }

@@ -4,13 +4,13 @@
 #include "common/platform/ExclusiveFile.h"
 #include "common/platform/Files.h"
 #include "common/platform/PathText.h"
+#include "common/platform/RandomSuffix.h"
 #include "common/platform/SystemErrorText.h"
+#include "common/text/Text.h"
 #include "intake/SwapRecord.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
-#include <random>
 #include <set>
 #include <system_error>
 
@@ -20,23 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string upperAscii(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
-
-std::string randomSuffix()
-{
-    static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::random_device device;
-    std::uniform_int_distribution<int> pick(0, 35);
-    std::string suffix;
-    for (int i = 0; i < 12; ++i)
-        suffix += digits[pick(device)];
-    return suffix;
-}
+// The random part of the hidden folders' names.
+constexpr std::size_t hiddenSuffixLength = 12;
 
 } // namespace
 
@@ -44,12 +29,12 @@ std::vector<std::string> filesToReplace(const fs::path& workingFolder, const std
 {
     std::set<std::string> wanted;
     for (const std::string& name : fileNames)
-        wanted.insert(upperAscii(name));
+        wanted.insert(text::upperAscii(name));
     std::vector<std::string> found;
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(workingFolder, error)) {
         const std::string name = platform::pathText(entry.path().filename());
-        if (entry.is_regular_file() && wanted.contains(upperAscii(name)))
+        if (entry.is_regular_file() && wanted.contains(text::upperAscii(name)))
             found.push_back(name);
     }
     if (error)
@@ -107,7 +92,7 @@ bool abandonedStagingLeft(const fs::path& workingFolder)
 ScratchFolder::ScratchFolder(const fs::path& parent, std::string_view prefix)
 {
     for (int attempt = 0;; ++attempt) {
-        path_ = parent / (std::string(prefix) + randomSuffix());
+        path_ = parent / (std::string(prefix) + platform::randomSuffix(hiddenSuffixLength));
         if (platform::createFolder(path_))
             return;
         if (attempt == 10)
@@ -136,7 +121,7 @@ void swapTables(const fs::path& workingFolder, const fs::path& stagingFolder, co
 
     // The aside folder is named in the record before it is made, so that no run stopped in
     // between leaves one that nothing would ever remove.
-    const fs::path aside = workingFolder / (".quelvane-aside-" + randomSuffix());
+    const fs::path aside = workingFolder / (".quelvane-aside-" + platform::randomSuffix(hiddenSuffixLength));
     const SwapRecord record {.owner = owner,
                              .startedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                                               std::chrono::system_clock::now().time_since_epoch())

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building and testing need, and any further packages named
 # as arguments (the sanitizer, fuzzing and benchmark scripts name theirs), only those still missing.
-# With --engine first, only what the engine and quelvane-cli need (scripts/run-example.sh).
+# With --engine first, only what the engine and quelvane-cli need (scripts/run-example.sh); with
+# --only first, only the packages named (scripts/check-format.sh).
 set -euo pipefail
 
 engine=(build-essential cmake ninja-build pkg-config libxml2-dev)
 if [ "${1:-}" = "--engine" ]; then
     shift
     packages=("${engine[@]}" "$@")
+elif [ "${1:-}" = "--only" ]; then
+    shift
+    packages=("$@")
 else
     packages=(
         "${engine[@]}" libxml2-utils

@@ -2,13 +2,14 @@
 # Makes dist/Quelvane-<version>-win64.zip, what a school copies to the machine where Vortimo runs:
 # quelvane.exe, quelvane-cli.exe, the example centre document and LEEME.txt. Builds for Windows
 # first (scripts/build-windows.sh, which installs what is missing); the programs are static, and
-# this script refuses to pack one that needs a DLL other than Windows' own.
+# this script refuses to pack one that needs a DLL other than Windows' own. With --werror, warnings
+# are errors (CI).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${QUELVANE_WINDOWS_BUILD_DIR:-$root/build-windows}"
 "$root/scripts/install-deps.sh" zip
 werror=OFF
-if [ "${CI:-}" = "true" ]; then werror=ON; fi
+if [ "${1:-}" = "--werror" ]; then werror=ON; fi
 "$root/scripts/build-windows.sh" -DQUELVANE_WERROR=$werror -DQUELVANE_BUILD_APP=ON
 
 version="$(sed -n 's/^project(Quelvane VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"

@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
+# Installs what is missing, builds, and runs every test. With --werror, warnings are errors (CI).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/install-deps.sh"
 werror=OFF
-if [ "${CI:-}" = "true" ]; then werror=ON; fi
+case "${1:-}" in
+--werror) werror=ON ;;
+"") ;;
+*)
+    echo "Usage: scripts/test.sh [--werror]" >&2
+    exit 2
+    ;;
+esac
+"$root/scripts/install-deps.sh"
 # The window and the tests explicitly: scripts/run-example.sh may have configured the folder without them.
 "$root/scripts/build.sh" -DQUELVANE_WERROR=$werror -DQUELVANE_BUILD_APP=ON -DQUELVANE_BUILD_TESTS=ON
 cd "${QUELVANE_BUILD_DIR:-$root/build}"

@@ -5,8 +5,8 @@
 #include "common/Error.h"
 #include "common/platform/ApplicationData.h"
 #include "common/platform/MissingInputText.h"
+#include "common/platform/PathText.h"
 #include "common/platform/RegionalTime.h"
-#include "common/platform/SystemErrorText.h"
 #include "delivery/Delivery.h"
 #include "intake/Backup.h"
 #include "intake/Check.h"
@@ -36,12 +36,6 @@ public:
 private:
     FormWindow& window_;
 };
-
-std::string utf8(const std::filesystem::path& path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
 
 // Which file is missing and why, for the details of the host's fixed message.
 std::string missingDocument(const std::filesystem::path& chosen)
@@ -78,15 +72,15 @@ FormEngine standardEngine()
             if (backup.restoring.empty())
                 return UndoChoice {backup.id,
                                    platform::regionalDateTime(static_cast<std::time_t>(backup.createdMs / 1000)),
-                                   utf8(backup.centreDocument)};
+                                   platform::pathText(backup.centreDocument)};
         return std::nullopt;
     };
     engine.restore = [](const std::filesystem::path& workingFolder, const std::string& id) {
         const intake::RestoreResult result = intake::restoreBackup(workingFolder, id);
         return (result.recovered.empty() ? std::string() : result.recovered + "\n")
             + "Restaurada la copia de seguridad " + result.restored.id + " en la carpeta de trabajo "
-            + utf8(result.restored.workingFolder) + ".\nLos archivos de antes de restaurar están en la copia "
-            + result.previous.id + ".\n";
+            + platform::pathText(result.restored.workingFolder)
+            + ".\nLos archivos de antes de restaurar están en la copia " + result.previous.id + ".\n";
     };
     return engine;
 }
@@ -140,7 +134,7 @@ void FormLogic::BExportarClick()
 {
     // Said before the user picks a file, which would be in vain.
     if (const auto problem = platform::workingFolderProblem(settings_.workingFolder)) {
-        showError(*problem);
+        showError(messages::withRemedy(*problem, Remedy::ChooseWorkingFolder));
         return;
     }
     chooseFile();
@@ -179,7 +173,7 @@ void FormLogic::BRevisarClick()
     chooseFile();
     if (!isFile(state_.FicheroXML)) {
         window_.showMessage(MessageKind::Information, std::string(messages::intakeMissingFile),
-                            state_.FicheroXML.empty() ? std::string() : utf8(state_.FicheroXML));
+                            state_.FicheroXML.empty() ? std::string() : platform::pathText(state_.FicheroXML));
         return;
     }
     std::string report;
@@ -187,7 +181,7 @@ void FormLogic::BRevisarClick()
         const BusyWindow busy(window_);
         report = engine_.preview(state_.FicheroXML, settings_.workingFolder);
     } catch (const std::exception& error) {
-        showError(messages::withFullStop(error.what()));
+        showError(messages::errorText(error));
         return;
     }
     window_.showText(std::string(messages::reviewTitle), report);
@@ -198,7 +192,8 @@ void FormLogic::BDeshacerClick()
     try {
         const std::optional<UndoChoice> choice = engine_.newestUndo(settings_.workingFolder);
         if (!choice) {
-            window_.showMessage(MessageKind::Information, messages::nothingToUndo(utf8(settings_.workingFolder)), {});
+            window_.showMessage(MessageKind::Information,
+                                messages::nothingToUndo(platform::pathText(settings_.workingFolder)), {});
             return;
         }
         if (!window_.askYesNo(messages::undoQuestion(choice->time, choice->document), {}))
@@ -210,7 +205,7 @@ void FormLogic::BDeshacerClick()
         }
         window_.showMessage(MessageKind::Information, std::string(messages::finished), summary);
     } catch (const std::exception& error) {
-        showError(messages::withFullStop(error.what()));
+        showError(messages::errorText(error));
     }
 }
 
@@ -219,7 +214,9 @@ void FormLogic::BImportarClick()
     window_.showMessage(MessageKind::Information, std::string(messages::deliveryReminder), {});
     // Without a working folder there is no SOLUC.DBF: said before the user picks a file.
     if (const auto problem = platform::workingFolderProblem(settings_.workingFolder)) {
-        inputMissing(messages::deliveryMissingFiles, "No se puede buscar la solución SOLUC.DBF. " + *problem);
+        inputMissing(
+            messages::deliveryMissingFiles,
+            messages::withRemedy("No se puede buscar la solución SOLUC.DBF. " + *problem, Remedy::ChooseWorkingFolder));
         return;
     }
     chooseFile();
@@ -238,12 +235,14 @@ void FormLogic::run(const FormEngine::Run& engine, std::string_view missingMessa
         const BusyWindow busy(window_);
         outcome = engine(state_.FicheroXML, settings_.workingFolder);
     } catch (const MissingInput& missing) {
-        inputMissing(missingMessage, missing.detail().empty() ? std::string(missing.what()) : missing.detail());
+        inputMissing(missingMessage,
+                     messages::withRemedy(missing.detail().empty() ? std::string(missing.what()) : missing.detail(),
+                                          missing.remedy()));
         return;
     } catch (const std::exception& error) {
         // The run has stopped; the engine left the working tables and the output as they were,
         // so the code stays and the window stays open for another try, also in host mode.
-        showError(messages::withFullStop(platform::errorMessage(error)));
+        showError(messages::errorText(error));
         return;
     }
     state_.EstadoTransformado = 1;

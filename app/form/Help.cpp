@@ -1,5 +1,7 @@
 #include "app/form/Help.h"
 
+#include "common/platform/PathText.h"
+
 #include <algorithm>
 
 namespace quelvane::app::help {
@@ -22,8 +24,7 @@ std::optional<std::filesystem::path> helpFilePath(std::string_view name, const s
 
 std::string displayPath(const std::filesystem::path& path)
 {
-    const std::u8string text = path.lexically_normal().make_preferred().u8string();
-    return std::string(text.begin(), text.end());
+    return platform::pathText(path.lexically_normal().make_preferred());
 }
 
 } // namespace quelvane::app::help

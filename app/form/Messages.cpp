@@ -1,5 +1,6 @@
 #include "app/form/Messages.h"
 
+#include "common/platform/SystemErrorText.h"
 #include "common/text/Text.h"
 
 #include <cstdio>
@@ -24,6 +25,18 @@ std::string withFullStop(std::string_view text)
         result += '.';
     }
     return result;
+}
+
+std::string withRemedy(std::string text, Remedy remedy)
+{
+    if (remedy == Remedy::ChooseWorkingFolder)
+        text += " " + std::string(chooseWorkingFolder);
+    return text;
+}
+
+std::string errorText(const std::exception& error)
+{
+    return withRemedy(withFullStop(platform::errorMessage(error)), remedyOf(error));
 }
 
 std::string hostWindowMissing(std::uint32_t handle)

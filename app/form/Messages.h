@@ -1,6 +1,10 @@
 #pragma once
 
+#include "common/Error.h"
+#include "common/platform/MissingInputText.h"
+
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -18,8 +22,8 @@ inline constexpr std::string_view closeCaption = "&Salir";
 inline constexpr std::string_view helpCaption = "F1 Ayuda";
 inline constexpr std::string_view dialogTitle = "Archivo XML";
 
-inline constexpr std::string_view intakeMissingFile = "No existe archivo";
-inline constexpr std::string_view deliveryMissingFiles = "No existe archivo XML o Solución.";
+inline constexpr std::string_view intakeMissingFile = platform::intakeInputMissing;
+inline constexpr std::string_view deliveryMissingFiles = platform::deliveryInputMissing;
 inline constexpr std::string_view finished = "Proceso finalizado";
 // Two lines joined by CR LF, as the host's users have always seen it.
 inline constexpr std::string_view deliveryReminder = "Deberá Abrir el fichero XML de PINCEL-Ekade,\r\n"
@@ -40,6 +44,18 @@ std::string nothingToUndo(std::string_view workingFolder);
 // An error's text as the error box shows it: with a full stop at the end, added only when the
 // text has none.
 std::string withFullStop(std::string_view text);
+
+// How to choose another working folder, after what is wrong with the one in use.
+inline constexpr std::string_view chooseWorkingFolder
+    = "Para usar otra carpeta de trabajo, indíquela con la opción --workdir CARPETA de quelvane-cli "
+      "o con la variable de entorno QUELVANE_WORKDIR.";
+
+// `text`, then how to put right what the engine named.
+std::string withRemedy(std::string text, Remedy remedy);
+
+// An error that ended a run, as the error box shows it: in our words, with a full stop, and how
+// to put it right where the engine names a remedy.
+std::string errorText(const std::exception& error);
 
 // The handle on the command line names no window, or one that ours cannot go into. `handle` is
 // shown in hexadecimal capitals, as the host writes it.

@@ -1,7 +1,7 @@
 #include "common/dbase/CodePage.h"
 
-#include <algorithm>
-#include <cctype>
+#include "common/text/Text.h"
+
 #include <charconv>
 
 namespace quelvane::dbase {
@@ -74,9 +74,7 @@ int codePageOfId(std::uint8_t id)
 // code page's number otherwise ("DB850ES0", "DB437US0", "DB866RU0"). 0 for a name of no such form.
 int codePageOfName(std::string_view name)
 {
-    std::string upper(name);
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const std::string upper = text::upperAscii(name);
     if (upper.starts_with("DBWIN"))
         return 1252;
     if (upper.size() >= 5 && upper.starts_with("DB")) {

@@ -14,19 +14,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string shown(const fs::path& file)
-{
-    return pathText(file);
-}
-
 std::string closedMessage(const fs::path& file)
 {
-    return "El archivo " + shown(file) + " ya está cerrado.";
+    return "El archivo " + pathText(file) + " ya está cerrado.";
 }
 
 std::string failed(const char* what, const fs::path& file, const std::error_code& error)
 {
-    return std::string("No se pudo ") + what + " el archivo " + shown(file) + ": " + systemErrorText(error) + ".";
+    return std::string("No se pudo ") + what + " el archivo " + pathText(file) + ": " + systemErrorText(error) + ".";
 }
 
 // True, with `error` set as the system would, when a test makes this operation fail.
@@ -67,11 +62,11 @@ ExclusiveFile::ExclusiveFile(const fs::path& file, Mode mode)
         handle_ = handle;
         return;
     case native::OpenResult::Exists:
-        throw Error("No se pudo crear el archivo " + shown(file) + ": ya existe.");
+        throw Error("No se pudo crear el archivo " + pathText(file) + ": ya existe.");
     case native::OpenResult::Missing:
-        throw Error("No existe el archivo " + shown(file) + ".");
+        throw Error("No existe el archivo " + pathText(file) + ".");
     case native::OpenResult::Held:
-        throw FileInUse("El archivo " + shown(file) + " está abierto por otro programa.");
+        throw FileInUse("El archivo " + pathText(file) + " está abierto por otro programa.");
     case native::OpenResult::Failed:
         break;
     }
@@ -195,7 +190,7 @@ void ExclusiveFile::close()
     std::error_code error;
     const bool closed = native::close(std::exchange(handle_, native::noHandle), error);
     if (!closed || refused(FileOperation::Close, path_, error))
-        throw Error("No se pudo cerrar el archivo " + shown(path_) + ".");
+        throw Error("No se pudo cerrar el archivo " + pathText(path_) + ".");
 }
 
 void ExclusiveFile::release() noexcept
@@ -204,6 +199,5 @@ void ExclusiveFile::release() noexcept
     if (isOpen())
         native::close(std::exchange(handle_, native::noHandle), ignored);
 }
-
 
 } // namespace quelvane::platform

@@ -48,10 +48,7 @@ public:
     // released all the same); the destructor releases it without a word.
     void close();
     // Inline: the tables ask it at every field they read or write.
-    bool isOpen() const
-    {
-        return handle_ != -1;
-    }
+    bool isOpen() const { return handle_ != -1; }
 
 private:
     void release() noexcept;

@@ -4,12 +4,12 @@
 #include "common/platform/FaultInjection.h"
 #include "common/platform/NativeFile.h"
 #include "common/platform/PathText.h"
+#include "common/platform/RandomSuffix.h"
 #include "common/platform/SystemErrorText.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
-#include <random>
 #include <system_error>
 #include <utility>
 
@@ -18,11 +18,6 @@ namespace quelvane::platform {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string shown(const fs::path& file)
-{
-    return pathText(file);
-}
 
 // Why a stream could not open a file: the C library's open sets errno; a stream that failed
 // otherwise left it at 0.
@@ -33,18 +28,6 @@ std::string openFailure(int error)
 
 constexpr std::size_t asideSuffixLength = 8;
 constexpr std::string_view asideExtension = ".tmp";
-
-std::string randomSuffix()
-{
-    std::random_device device;
-    std::uniform_int_distribution<unsigned> digit(0, 35);
-    std::string suffix;
-    for (std::size_t i = 0; i < asideSuffixLength; ++i) {
-        const unsigned d = digit(device);
-        suffix += static_cast<char>(d < 10 ? '0' + d : 'a' + d - 10);
-    }
-    return suffix;
-}
 
 // True, with `error` set as the system would, when a test makes this operation fail.
 bool refused(FileOperation operation, const fs::path& file, std::error_code& error)
@@ -79,8 +62,9 @@ AtomicFileWriter::AtomicFileWriter(const fs::path& target)
     : target_(target)
     , folder_(target.has_parent_path() ? target.parent_path() : fs::path("."))
     , aside_(folder_
-             / pathFromText("." + pathText(target.filename()) + "." + randomSuffix() + std::string(asideExtension)))
-    , failure_("No se pudo escribir el archivo " + shown(target) + ": ")
+             / pathFromText("." + pathText(target.filename()) + "." + randomSuffix(asideSuffixLength)
+                            + std::string(asideExtension)))
+    , failure_("No se pudo escribir el archivo " + pathText(target) + ": ")
 {
     std::error_code error;
     // Made new, never truncated: a file of that name is not ours to overwrite.
@@ -176,11 +160,11 @@ bool isAsideOf(const fs::path& file, const fs::path& target)
 std::string readFile(const fs::path& file)
 {
     if (refused(FileOperation::Open, file))
-        throw Error("No se pudo abrir el archivo " + shown(file) + ": " + injectedReason() + ".");
+        throw Error("No se pudo abrir el archivo " + pathText(file) + ": " + injectedReason() + ".");
     errno = 0;
     std::ifstream in(file, std::ios::binary);
     if (!in)
-        throw Error("No se pudo abrir el archivo " + shown(file) + ": " + openFailure(errno) + ".");
+        throw Error("No se pudo abrir el archivo " + pathText(file) + ": " + openFailure(errno) + ".");
     std::string bytes;
     in.seekg(0, std::ios::end);
     const auto size = in.tellg();
@@ -190,7 +174,7 @@ std::string readFile(const fs::path& file)
         in.read(bytes.data(), size);
     }
     if (!in || refused(FileOperation::Read, file))
-        throw Error("No se pudo leer el archivo " + shown(file) + ".");
+        throw Error("No se pudo leer el archivo " + pathText(file) + ".");
     return bytes;
 }
 
@@ -199,12 +183,12 @@ FileReader::FileReader(const fs::path& file)
     , buffer_(64 * 1024)
 {
     if (refused(FileOperation::Open, file))
-        throw Error("No se pudo abrir el archivo " + shown(file) + ": " + injectedReason() + ".");
+        throw Error("No se pudo abrir el archivo " + pathText(file) + ": " + injectedReason() + ".");
     in_.rdbuf()->pubsetbuf(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
     errno = 0;
     in_.open(file, std::ios::binary);
     if (!in_)
-        throw Error("No se pudo abrir el archivo " + shown(file) + ": " + openFailure(errno) + ".");
+        throw Error("No se pudo abrir el archivo " + pathText(file) + ": " + openFailure(errno) + ".");
 }
 
 std::size_t FileReader::read(char* buffer, std::size_t size)
@@ -212,13 +196,13 @@ std::size_t FileReader::read(char* buffer, std::size_t size)
     if (!started_) {
         started_ = true;
         if (refused(FileOperation::Read, file_))
-            throw Error("No se pudo leer el archivo " + shown(file_) + ".");
+            throw Error("No se pudo leer el archivo " + pathText(file_) + ".");
     }
     if (size == 0 || in_.eof())
         return 0;
     in_.read(buffer, static_cast<std::streamsize>(size));
     if (in_.bad() || (!in_ && !in_.eof()))
-        throw Error("No se pudo leer el archivo " + shown(file_) + ".");
+        throw Error("No se pudo leer el archivo " + pathText(file_) + ".");
     return static_cast<std::size_t>(in_.gcount());
 }
 
@@ -238,7 +222,7 @@ std::uintmax_t readFilePieces(const fs::path& file, const std::function<void(std
 
 void syncFileData(const fs::path& file)
 {
-    const std::string failure = "No se pudo guardar en el disco el archivo " + shown(file) + ": ";
+    const std::string failure = "No se pudo guardar en el disco el archivo " + pathText(file) + ": ";
     std::error_code error;
     if (refused(FileOperation::Flush, file, error) || !native::flushByName(file, error))
         throw Error(failure + systemErrorText(error) + ".");
@@ -250,7 +234,7 @@ std::uintmax_t copyFile(const fs::path& from, const fs::path& to, const std::fun
     // A reflink where the file system offers one: the bytes need no writing, only reading for `seen`.
     std::error_code error;
     if (refused(FileOperation::Create, to, error))
-        throw Error("No se pudo crear el archivo " + shown(to) + ": " + systemErrorText(error) + ".");
+        throw Error("No se pudo crear el archivo " + pathText(to) + ": " + systemErrorText(error) + ".");
     if (native::cloneFile(from, to)) {
         const std::uintmax_t size = readFilePieces(to, seen);
         if (flush == Flush::Now)
@@ -282,8 +266,8 @@ bool linkFile(const fs::path& from, const fs::path& to)
         || error == std::errc::not_supported || error == std::errc::operation_not_supported
         || error == std::errc::function_not_supported || error == std::errc::too_many_links)
         return false;
-    throw Error("No se pudo enlazar el archivo " + shown(from) + " como " + shown(to) + ": " + systemErrorText(error)
-                + ".");
+    throw Error("No se pudo enlazar el archivo " + pathText(from) + " como " + pathText(to) + ": "
+                + systemErrorText(error) + ".");
 }
 
 void removeFile(const fs::path& file)
@@ -294,7 +278,7 @@ void removeFile(const fs::path& file)
     else
         fs::remove(file, error);
     if (error)
-        throw Error("No se pudo borrar el archivo " + shown(file) + ": " + systemErrorText(error) + ".");
+        throw Error("No se pudo borrar el archivo " + pathText(file) + ": " + systemErrorText(error) + ".");
 }
 
 void renameFile(const fs::path& from, const fs::path& to)
@@ -305,8 +289,8 @@ void renameFile(const fs::path& from, const fs::path& to)
     else
         fs::rename(from, to, error);
     if (error)
-        throw Error("No se pudo mover el archivo " + shown(from) + " a " + shown(to) + ": " + systemErrorText(error)
-                    + ".");
+        throw Error("No se pudo mover el archivo " + pathText(from) + " a " + pathText(to) + ": "
+                    + systemErrorText(error) + ".");
 }
 
 bool createFolder(const fs::path& folder)
@@ -318,7 +302,7 @@ bool createFolder(const fs::path& folder)
     else
         created = fs::create_directory(folder, error);
     if (error)
-        throw Error("No se pudo crear la carpeta " + shown(folder) + ": " + systemErrorText(error) + ".");
+        throw Error("No se pudo crear la carpeta " + pathText(folder) + ": " + systemErrorText(error) + ".");
     return created;
 }
 

@@ -1,12 +1,12 @@
 #include "common/platform/FolderLock.h"
 
-#include "common/platform/MissingInputText.h"
+#include "common/platform/PathText.h"
 
 namespace quelvane::platform {
 
 std::string folderBusyMessage(const std::filesystem::path& workingFolder, FolderBusy::Holder holder)
 {
-    const std::string folder = "«" + pathForMessage(workingFolder) + "»";
+    const std::string folder = "«" + pathText(workingFolder) + "»";
     if (holder == FolderBusy::Holder::Readers)
         return "Una entrega de horarios o una prueba de la carga está en marcha en la carpeta de trabajo " + folder
             + "; espere a que termine.";

@@ -1,5 +1,6 @@
 #include "common/platform/FaultInjection.h"
 #include "common/platform/FolderLock.h"
+#include "common/platform/PathText.h"
 #include "common/platform/SystemErrorText.h"
 
 #include <cerrno>
@@ -49,7 +50,7 @@ FolderLock::FolderLock(const fs::path& workingFolder, Mode mode)
     if (fd_ < 0) {
         if (mode != Mode::Exclusive && errno == ENOENT)
             return;
-        throw Error("No se pudo abrir el archivo de bloqueo " + file.string()
+        throw Error("No se pudo abrir el archivo de bloqueo " + pathText(file)
                     + " de la carpeta de trabajo: " + errnoText(errno) + ".");
     }
     if (tryLock(fd_, mode == Mode::Exclusive ? LOCK_EX : LOCK_SH))
@@ -57,8 +58,8 @@ FolderLock::FolderLock(const fs::path& workingFolder, Mode mode)
     if (errno != EWOULDBLOCK) {
         const int error = errno;
         release();
-        throw Error("No se pudo bloquear el archivo " + file.string() + " de la carpeta de trabajo: " + errnoText(error)
-                    + ".");
+        throw Error("No se pudo bloquear el archivo " + pathText(file)
+                    + " de la carpeta de trabajo: " + errnoText(error) + ".");
     }
     // Refused: a shared lock that the folder still grants means that only readers hold it.
     if (mode == Mode::Exclusive && tryLock(fd_, LOCK_SH))

@@ -1,5 +1,6 @@
 #include "common/platform/FaultInjection.h"
 #include "common/platform/FolderLock.h"
+#include "common/platform/PathText.h"
 #include "common/platform/SystemErrorText.h"
 
 #include <windows.h>
@@ -46,7 +47,7 @@ FolderLock::FolderLock(const fs::path& workingFolder, Mode mode)
         const DWORD error = GetLastError();
         if (mode != Mode::Exclusive && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND))
             return;
-        throw Error("No se pudo abrir el archivo de bloqueo " + file.string()
+        throw Error("No se pudo abrir el archivo de bloqueo " + pathText(file)
                     + " de la carpeta de trabajo: " + lastSystemErrorText() + ".");
     }
     handle_ = handle;
@@ -55,7 +56,7 @@ FolderLock::FolderLock(const fs::path& workingFolder, Mode mode)
     if (GetLastError() != ERROR_LOCK_VIOLATION && GetLastError() != ERROR_IO_PENDING) {
         const std::string reason = lastSystemErrorText();
         release();
-        throw Error("No se pudo bloquear el archivo " + file.string() + " de la carpeta de trabajo: " + reason + ".");
+        throw Error("No se pudo bloquear el archivo " + pathText(file) + " de la carpeta de trabajo: " + reason + ".");
     }
     // Refused: a shared lock that the folder still grants means that only readers hold it.
     if (mode == Mode::Exclusive && tryLock(handle, false))

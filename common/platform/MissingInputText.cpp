@@ -1,5 +1,6 @@
 #include "common/platform/MissingInputText.h"
 
+#include "common/platform/PathText.h"
 #include "common/platform/SystemErrorText.h"
 
 #include <cctype>
@@ -33,7 +34,7 @@ bool isForeignDrivePath(std::string_view text)
 
 std::string quoted(const fs::path& path)
 {
-    return "«" + pathForMessage(path) + "»";
+    return "«" + pathText(path) + "»";
 }
 
 } // namespace
@@ -41,12 +42,6 @@ std::string quoted(const fs::path& path)
 bool namesLocalFile(std::string_view text)
 {
     return !isUrl(text) && !isForeignDrivePath(text);
-}
-
-std::string pathForMessage(const fs::path& path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
 }
 
 std::optional<std::string> missingFileDetail(const fs::path& file, std::string_view what)
@@ -58,7 +53,7 @@ std::optional<std::string> missingFileDetail(const fs::path& file, std::string_v
     const fs::file_status status = fs::status(file, error);
     if (fs::is_regular_file(status))
         return std::nullopt;
-    const std::string text = pathForMessage(file);
+    const std::string text = pathText(file);
     if (isUrl(text))
         return quoted(file) + " es una dirección (URL) y no la ruta de un archivo; indique " + name
             + " por su ruta, sin «file://».";
@@ -85,16 +80,13 @@ std::optional<std::string> workingFolderProblem(const fs::path& folder)
     const fs::file_status status = fs::status(folder, error);
     if (fs::is_directory(status))
         return std::nullopt;
-    std::string problem;
     if (folder.empty())
-        problem = "No se ha indicado la carpeta de trabajo.";
-    else if (fs::exists(status))
-        problem = "La carpeta de trabajo " + quoted(folder) + " es un archivo y no una carpeta.";
-    else if (error && error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory)
-        problem = "No se puede abrir la carpeta de trabajo " + quoted(folder) + ": " + systemErrorText(error) + ".";
-    else
-        problem = "No existe la carpeta de trabajo " + quoted(folder) + ".";
-    return problem + " " + std::string(chooseWorkingFolder);
+        return "No se ha indicado la carpeta de trabajo.";
+    if (fs::exists(status))
+        return "La carpeta de trabajo " + quoted(folder) + " es un archivo y no una carpeta.";
+    if (error && error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory)
+        return "No se puede abrir la carpeta de trabajo " + quoted(folder) + ": " + systemErrorText(error) + ".";
+    return "No existe la carpeta de trabajo " + quoted(folder) + ".";
 }
 
 } // namespace quelvane::platform

@@ -13,20 +13,18 @@ namespace quelvane::platform {
 // with its article: "el documento del centro".
 std::optional<std::string> missingFileDetail(const std::filesystem::path& file, std::string_view what);
 
-// Nothing when the working folder is a folder; else what is wrong with it and how to choose
-// another one.
-std::optional<std::string> workingFolderProblem(const std::filesystem::path& folder);
+// The fixed texts with which a run answers a missing input, first in its message: the host's users
+// know them word for word, from the window of old. What follows them says which file and why.
+inline constexpr std::string_view intakeInputMissing = "No existe archivo";
+inline constexpr std::string_view deliveryInputMissing = "No existe archivo XML o Solución.";
 
-// How to choose another working folder, as a sentence.
-inline constexpr std::string_view chooseWorkingFolder
-    = "Para usar otra carpeta de trabajo, indíquela con la opción --workdir CARPETA de quelvane-cli "
-      "o con la variable de entorno QUELVANE_WORKDIR.";
+// Nothing when the working folder is a folder; else what is wrong with it. How to choose another
+// is for the caller to say (Remedy::ChooseWorkingFolder): an option on the command line, a
+// setting for the window.
+std::optional<std::string> workingFolderProblem(const std::filesystem::path& folder);
 
 // False for text that names no file of this system: a URL ("file:///...") or, where paths have
 // no drive letters, a Windows path (C:\Datos\centro.xml).
 bool namesLocalFile(std::string_view text);
-
-// A path as UTF-8 text for messages.
-std::string pathForMessage(const std::filesystem::path& path);
 
 } // namespace quelvane::platform

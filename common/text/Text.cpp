@@ -219,6 +219,15 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
     return true;
 }
 
+std::string upperAscii(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
 std::int32_t parseInteger(std::string_view text)
 {
     // As the platform's conversion: leading blanks allowed, an optional sign, decimal digits,

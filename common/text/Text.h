@@ -36,6 +36,10 @@ std::string integerText(std::int64_t value);
 std::string foldCase(std::string_view cp1252);
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
+// a-z to A-Z and nothing else, whatever the process's locale: how file names of the working
+// folder are compared (the host writes them in either case; other bytes are not its letters).
+std::string upperAscii(std::string_view text);
+
 // Integer from text, 32 bits. Failure message: "'<text>' no es un valor entero válido".
 // `text` is Windows-1252; the message is UTF-8.
 std::int32_t parseInteger(std::string_view text);

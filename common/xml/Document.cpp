@@ -16,11 +16,6 @@ namespace quelvane::xml {
 
 namespace {
 
-std::string shown(const std::filesystem::path& file)
-{
-    return platform::pathText(file);
-}
-
 bool isElement(const xmlNode* node)
 {
     return node != nullptr && node->type == XML_ELEMENT_NODE;
@@ -209,12 +204,12 @@ Document& Document::operator=(Document&&) noexcept = default;
 
 Document Document::load(const std::filesystem::path& file)
 {
-    return Document(parseFileSafely(file, shown(file), Blanks::Keep, {}).release());
+    return Document(parseFileSafely(file, platform::pathText(file), Blanks::Keep, {}).release());
 }
 
 Document Document::loadForReading(const std::filesystem::path& file, const std::function<void(std::string_view)>& seen)
 {
-    return Document(parseFileSafely(file, shown(file), Blanks::Drop, seen).release());
+    return Document(parseFileSafely(file, platform::pathText(file), Blanks::Drop, seen).release());
 }
 
 Document Document::parse(std::string_view bytes, const std::string& nameForMessages)

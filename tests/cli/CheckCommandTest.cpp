@@ -39,44 +39,5 @@ TEST_F(CheckCommand, JsonReport)
     EXPECT_NE(outcome.out.find("\"added\":[\"LEN\"],\"removed\":[\"OLD\"]"), std::string::npos) << outcome.out;
 }
 
-struct FailureCase {
-    const char* title;
-    const char* document; // nullptr: the file is not there
-    int exitCode;
-    const char* message;
-};
-
-class CheckCommandFailure : public CheckCommand, public testing::WithParamInterface<FailureCase> { };
-
-TEST_P(CheckCommandFailure, ExitCodeAsForIntake)
-{
-    if (GetParam().document)
-        writeFile(documents.path() / "entrada.xml", GetParam().document);
-    const auto before = snapshot(work.path());
-    const Outcome outcome = run("check " + document("entrada.xml"));
-    EXPECT_EQ(outcome.exitCode, GetParam().exitCode);
-    EXPECT_EQ(outcome.out, "");
-    EXPECT_NE(outcome.err.find(GetParam().message), std::string::npos) << outcome.err;
-    EXPECT_EQ(snapshot(work.path()), before);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cli, CheckCommandFailure,
-                         testing::Values(FailureCase {"missing_document", nullptr, 3, "No existe archivo"},
-                                         FailureCase {"not_well_formed", "<Centro><Materias></Centro>", 1,
-                                                      "entrada.xml"},
-                                         FailureCase {"not_a_centre_document", "<Horario/>", 1, "Centro"}),
-                         [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.title); });
-
-TEST(Cli, OperandsOfCheckBackupsAndRestore)
-{
-    EXPECT_EQ(runCli("check").exitCode, 2);
-    EXPECT_EQ(runCli("check a.xml b.xml").exitCode, 2);
-    EXPECT_EQ(runCli("backups a.xml").exitCode, 2);
-    EXPECT_EQ(runCli("restore a b").exitCode, 2);
-    const Outcome help = runCli("--help");
-    for (const char* command : {"check", "backups", "restore"})
-        EXPECT_NE(help.out.find(command), std::string::npos) << command;
-}
-
 } // namespace
 } // namespace quelvane::cli

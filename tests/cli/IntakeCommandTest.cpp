@@ -71,51 +71,5 @@ TEST_F(IntakeCommand, WorkingFolderFromTheEnvironment)
     EXPECT_TRUE(fs::exists(work.path() / "ASIGT.DBF"));
 }
 
-struct FailureCase {
-    const char* title;
-    const char* document; // nullptr: the file is not there
-    int exitCode;
-    const char* message;
-};
-
-class IntakeCommandFailure : public IntakeCommand, public testing::WithParamInterface<FailureCase> { };
-
-TEST_P(IntakeCommandFailure, ExitCodeMessageAndFolderUnchanged)
-{
-    if (GetParam().document)
-        writeFile(documents.path() / "entrada.xml", GetParam().document);
-    const auto before = snapshot(work.path());
-    const Outcome outcome = runCli(intake("entrada.xml"));
-    EXPECT_EQ(outcome.exitCode, GetParam().exitCode);
-    EXPECT_EQ(outcome.out, "");
-    EXPECT_NE(outcome.err.find(GetParam().message), std::string::npos) << outcome.err;
-    EXPECT_EQ(outcome.err.back(), '\n');
-    EXPECT_EQ(snapshot(work.path()), before);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cli, IntakeCommandFailure,
-                         testing::Values(FailureCase {"missing_document", nullptr, 3, "No existe archivo"},
-                                         FailureCase {"not_well_formed", "<Centro><Materias></Centro>", 1,
-                                                      "entrada.xml"},
-                                         FailureCase {"not_a_centre_document", "<Horario/>", 1, "Centro"}),
-                         [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.title); });
-
-TEST(Cli, UsageErrorsHelpAndVersion)
-{
-    EXPECT_EQ(runCli("").exitCode, 2);
-    EXPECT_EQ(runCli("intake").exitCode, 2);
-    EXPECT_EQ(runCli("intake a.xml b.xml").exitCode, 2);
-    EXPECT_EQ(runCli("intake a.xml --workdir").exitCode, 2);
-    EXPECT_EQ(runCli("intake a.xml --nada").exitCode, 2);
-    EXPECT_EQ(runCli("convertir a.xml").exitCode, 2);
-
-    const Outcome help = runCli("--help");
-    EXPECT_EQ(help.exitCode, 0);
-    EXPECT_NE(help.out.find("intake"), std::string::npos);
-    const Outcome version = runCli("--version");
-    EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out.rfind("quelvane-cli ", 0), 0u);
-}
-
 } // namespace
 } // namespace quelvane::cli

@@ -1,4 +1,4 @@
-#include "CliTestSupport.h"
+#include "CliSafetySupport.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -235,6 +235,71 @@ INSTANTIATE_TEST_SUITE_P(
                   R"({"command":"version","document":null,"workdir":null,"ok":true,"exitCode":0,"summary":{"version":)",
                   R"("error":null})"}),
     [](const testing::TestParamInfo<JsonCase>& info) { return std::string(info.param.name); });
+
+// A document that stops an intake stops its dry run (check) alike: the same exit code and message,
+// nothing on standard output, and the working folder as it was.
+struct FailureCase {
+    const char* title;
+    const char* document; // nullptr: the file is not there
+    int exitCode;
+    const char* message;
+};
+
+class CommandFailure : public SafetyCommand,
+                       public testing::TestWithParam<std::tuple<std::string_view, FailureCase>> { };
+
+TEST_P(CommandFailure, ExitCodeMessageAndFolderUnchanged)
+{
+    const auto& [command, c] = GetParam();
+    if (c.document)
+        writeFile(documents.path() / "entrada.xml", c.document);
+    const auto before = snapshot(work.path());
+    const Outcome outcome = run(std::string(command) + " " + document("entrada.xml"));
+    EXPECT_EQ(outcome.exitCode, c.exitCode);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.err.back(), '\n');
+    EXPECT_EQ(snapshot(work.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CommandFailure,
+    testing::Combine(testing::Values("intake", "check"),
+                     testing::Values(FailureCase {"missing_document", nullptr, 3, "No existe archivo"},
+                                     FailureCase {"not_well_formed", "<Centro><Materias></Centro>", 1, "entrada.xml"},
+                                     FailureCase {"not_a_centre_document", "<Horario/>", 1, "Centro"})),
+    [](const testing::TestParamInfo<CommandFailure::ParamType>& info) {
+        return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).title;
+    });
+
+// Every command line that is not understood is a usage error (2); help and version are not.
+struct UsageCase {
+    const char* arguments;
+    int exitCode;
+};
+
+class Usage : public testing::TestWithParam<UsageCase> { };
+
+TEST_P(Usage, ExitCode)
+{
+    EXPECT_EQ(runCli(GetParam().arguments).exitCode, GetParam().exitCode) << GetParam().arguments;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, Usage,
+                         testing::Values(UsageCase {"", 2}, UsageCase {"intake", 2},
+                                         UsageCase {"intake a.xml b.xml", 2}, UsageCase {"intake a.xml --workdir", 2},
+                                         UsageCase {"intake a.xml --nada", 2}, UsageCase {"convertir a.xml", 2},
+                                         UsageCase {"check", 2}, UsageCase {"check a.xml b.xml", 2},
+                                         UsageCase {"backups a.xml", 2}, UsageCase {"restore a b", 2},
+                                         UsageCase {"--help", 0}, UsageCase {"--version", 0}));
+
+TEST(Cli, HelpNamesEveryCommandAndVersionNamesTheProgram)
+{
+    const Outcome help = runCli("--help");
+    for (const char* command : {"intake", "check", "backups", "restore"})
+        EXPECT_NE(help.out.find(command), std::string::npos) << command;
+    EXPECT_EQ(runCli("--version").out.rfind("quelvane-cli ", 0), 0u);
+}
 
 } // namespace
 } // namespace quelvane::cli

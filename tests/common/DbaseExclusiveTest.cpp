@@ -41,14 +41,14 @@ TEST(ExclusiveFile, ReplacesTheWholeContentInPlace)
 {
     ScratchFolder folder;
     const auto path = folder / "DATA.BIN";
-    writeBytes(path, std::string(5000, 'x'));
+    writeFile(path, std::string(5000, 'x'));
     platform::ExclusiveFile file(path);
     EXPECT_EQ(file.readAll(), std::string(5000, 'x'));
     file.replaceContent("short");
     EXPECT_EQ(file.readAll(), "short");
     file.close();
     EXPECT_FALSE(file.isOpen());
-    EXPECT_EQ(readBytes(path), "short"); // once released: on Windows nobody else may read it before
+    EXPECT_EQ(readFile(path), "short"); // once released: on Windows nobody else may read it before
     EXPECT_THROW(file.readAll(), Error);
 }
 

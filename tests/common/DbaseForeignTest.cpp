@@ -157,7 +157,7 @@ TEST(DbaseForeign, TablesOfOtherFormatsAreNotChangedButStayReadable)
     for (const char* file : {"foreign/dBaseIV.dbf", "foreign/dBaseVII.dbf", "foxpro.dbf"}) {
         ScratchFolder folder;
         const auto copy = folder.copy(file);
-        const std::string before = readBytes(copy);
+        const std::string before = readFile(copy);
         {
             Table table = Table::open(copy);
             EXPECT_THROW(table.append(), Error) << file;
@@ -165,7 +165,7 @@ TEST(DbaseForeign, TablesOfOtherFormatsAreNotChangedButStayReadable)
             EXPECT_THROW(table.edit(), Error) << file;
             table.close();
         }
-        EXPECT_EQ(readBytes(copy), before) << file;
+        EXPECT_EQ(readFile(copy), before) << file;
     }
 }
 

@@ -76,7 +76,7 @@ TEST(DbaseNumericKey, RefusesWhatIsNotANumber)
 
 TEST(DbaseMdxReader, ReadsTheIndependentFixture)
 {
-    const std::string file = readBytes(dataFolder() / "foreign/XB4.MDX");
+    const std::string file = readFile(dataFolder() / "foreign/XB4.MDX");
 
     const MdxTag quantity = readMdxTag(file, "QTY");
     EXPECT_EQ(quantity.keyType, 'N');
@@ -142,7 +142,7 @@ protected:
                     IndexDef {"NSES", "NSES"});
     }
 
-    MdxTag index() const { return readMdxTag(readBytes(folder / "COUNTSES.MDX"), "NSES"); }
+    MdxTag index() const { return readMdxTag(readFile(folder / "COUNTSES.MDX"), "NSES"); }
 
     ScratchFolder folder;
     std::filesystem::path dbf = folder / "COUNTSES.DBF";
@@ -192,16 +192,16 @@ TEST_F(DbaseIndex, IsRewrittenWhenAReopenedTableChangesOnly)
     ASSERT_EQ(index().items.size(), 1u);
 
     // Marked so that a rewrite would show.
-    std::string marked = readBytes(folder / "COUNTSES.MDX");
+    std::string marked = readFile(folder / "COUNTSES.MDX");
     marked[30] = 'M';
-    writeBytes(folder / "COUNTSES.MDX", marked);
+    writeFile(folder / "COUNTSES.MDX", marked);
     {
         Table table = Table::open(dbf);
         for (table.first(); !table.eof(); table.next())
             (void)table.text("NSES");
         ASSERT_TRUE(table.locate("NSES", "5"));
     }
-    EXPECT_EQ(readBytes(folder / "COUNTSES.MDX"), marked);
+    EXPECT_EQ(readFile(folder / "COUNTSES.MDX"), marked);
 
     {
         Table table = Table::open(dbf);

@@ -2,6 +2,7 @@
 #include "common/Error.h"
 #include "common/dbase/Table.h"
 #include "common/platform/ExclusiveFile.h"
+#include "common/text/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +29,7 @@ TEST_P(DbaseMalformed, IsRefusedAtOpenWithTheReason)
 {
     ScratchFolder folder;
     const auto copy = folder.copy("malformed/" + GetParam().file);
-    const std::string name = copy.stem().string();
-    std::string upperName = name;
-    for (char& c : upperName)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string upperName = text::upperAscii(copy.stem().string());
     try {
         Table table = Table::open(copy);
         FAIL() << "opened";

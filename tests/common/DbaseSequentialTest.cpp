@@ -114,7 +114,7 @@ std::filesystem::path manyPieces(const ScratchFolder& folder)
             table.post();
         }
     }
-    std::string bytes = readBytes(file);
+    std::string bytes = readFile(file);
     const std::size_t header = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
     const std::size_t record = static_cast<unsigned char>(bytes[10]) | static_cast<unsigned char>(bytes[11]) << 8;
     const std::size_t perPiece = 256 * 1024 / record;
@@ -122,7 +122,7 @@ std::filesystem::path manyPieces(const ScratchFolder& folder)
     for (const std::size_t row : {std::size_t {0}, perPiece - 1, perPiece, 2 * perPiece - 2, 2 * perPiece - 1,
                                   2 * perPiece, 2 * perPiece + 1, std::size_t {rows - 1}})
         bytes.at(header + row * record) = '*';
-    writeBytes(file, bytes);
+    writeFile(file, bytes);
     return file;
 }
 

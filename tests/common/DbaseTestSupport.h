@@ -1,13 +1,13 @@
 #pragma once
 
+#include "TestFiles.h"
+
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 // What the dBase tests share: a folder of their own per test (ctest runs tests as parallel
@@ -15,65 +15,29 @@
 // golden hex dumps.
 namespace quelvane::dbase::testing {
 
+using quelvane::testsupport::readFile;
+using quelvane::testsupport::writeFile;
+
 inline std::filesystem::path dataFolder()
 {
     return std::filesystem::path(QUELVANE_TEST_DATA) / "dbase";
 }
 
-class ScratchFolder {
+class ScratchFolder : public quelvane::testsupport::TempFolder {
 public:
-    ScratchFolder()
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = info ? std::string(info->test_suite_name()) + "-" + info->name() : "dbase";
-        for (char& c : name)
-            if (c == '/')
-                c = '-';
-        path_ = std::filesystem::temp_directory_path() / ("quelvane-dbase-" + std::to_string(::getpid()) + "-" + name);
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    std::filesystem::path operator/(const std::string& name) const { return path() / name; }
 
     // A copy of a file of the data folder, so that opening it locks nothing shared.
     std::filesystem::path copy(const std::string& relative) const
     {
         const std::filesystem::path source = dataFolder() / relative;
-        const std::filesystem::path target = path_ / source.filename();
+        const std::filesystem::path target = path() / source.filename();
         std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing);
         std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
                                      std::filesystem::perm_options::add);
         return target;
     }
-
-private:
-    std::filesystem::path path_;
 };
-
-inline std::string readBytes(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + file.string());
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-inline void writeBytes(const std::filesystem::path& file, const std::string& bytes)
-{
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 // A golden hex dump: bytes in hex, "??" for a byte that is not compared, "XX*N" for N equal
 // bytes, "@offset" (hex) to pad with zeros up to an offset, "#" to end of line a comment.
@@ -84,7 +48,7 @@ struct HexDump {
 
 inline HexDump parseHexDump(const std::filesystem::path& file)
 {
-    std::istringstream lines(readBytes(file));
+    std::istringstream lines(readFile(file));
     HexDump dump;
     std::string line;
     while (std::getline(lines, line)) {

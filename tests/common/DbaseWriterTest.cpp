@@ -66,7 +66,7 @@ TEST(DbaseWriter, WritesLevel7TableByteForByte)
         table.close();
     }
     const std::time_t after = std::time(nullptr);
-    const std::string bytes = readBytes(file);
+    const std::string bytes = readFile(file);
     EXPECT_TRUE(matchesDump(bytes, parseHexDump(dataFolder() / "golden/every-kind.hex")));
     const std::string date = bytes.substr(1, 3);
     EXPECT_TRUE(date == dateBytes(before) || date == dateBytes(after));
@@ -79,9 +79,9 @@ TEST(DbaseWriter, CreatesIndexedTableAndItsEmptyIndex)
     createTable(folder / "COUNTSES.DBF", countses(), IndexDef {"NSES", "NSES"});
     const std::time_t after = std::time(nullptr);
 
-    const std::string dbf = readBytes(folder / "COUNTSES.DBF");
+    const std::string dbf = readFile(folder / "COUNTSES.DBF");
     EXPECT_TRUE(matchesDump(dbf, parseHexDump(dataFolder() / "golden/countses-empty.dbf.hex")));
-    const std::string mdx = readBytes(folder / "COUNTSES.MDX");
+    const std::string mdx = readFile(folder / "COUNTSES.MDX");
     EXPECT_TRUE(matchesDump(mdx, parseHexDump(dataFolder() / "golden/countses-empty.mdx.hex")));
     for (const std::string& date : {dbf.substr(1, 3), mdx.substr(1, 3), mdx.substr(44, 3)})
         EXPECT_TRUE(date == dateBytes(before) || date == dateBytes(after));
@@ -97,9 +97,9 @@ TEST(DbaseWriter, CreateAndOpenInOneStoresTheSameTable)
         empty.close();
     }
     EXPECT_TRUE(
-        matchesDump(readBytes(folder / "COUNTSES.DBF"), parseHexDump(dataFolder() / "golden/countses-empty.dbf.hex")));
+        matchesDump(readFile(folder / "COUNTSES.DBF"), parseHexDump(dataFolder() / "golden/countses-empty.dbf.hex")));
     EXPECT_TRUE(
-        matchesDump(readBytes(folder / "COUNTSES.MDX"), parseHexDump(dataFolder() / "golden/countses-empty.mdx.hex")));
+        matchesDump(readFile(folder / "COUNTSES.MDX"), parseHexDump(dataFolder() / "golden/countses-empty.mdx.hex")));
 
     Table table = Table::create(folder / "KINDS.DBF", everyKind());
     table.append();
@@ -123,7 +123,7 @@ TEST(DbaseWriter, CreateAndOpenInOneStoresTheSameTable)
     table.setDouble("PRICE", 0.0);
     table.post();
     table.close();
-    EXPECT_TRUE(matchesDump(readBytes(folder / "KINDS.DBF"), parseHexDump(dataFolder() / "golden/every-kind.hex")));
+    EXPECT_TRUE(matchesDump(readFile(folder / "KINDS.DBF"), parseHexDump(dataFolder() / "golden/every-kind.hex")));
 }
 
 // A loader finds its fields once and sets them on every row: the same bytes as by name, the
@@ -163,7 +163,7 @@ TEST(DbaseWriter, FieldsFoundOnceSetWhatTheirNamesSet)
     table.post();
     EXPECT_THROW(table.field("NADA"), Error);
     table.close();
-    EXPECT_TRUE(matchesDump(readBytes(folder / "KINDS.DBF"), parseHexDump(dataFolder() / "golden/every-kind.hex")));
+    EXPECT_TRUE(matchesDump(readFile(folder / "KINDS.DBF"), parseHexDump(dataFolder() / "golden/every-kind.hex")));
 }
 
 // Intake builds its tables without waiting for the disk and flushes them all at the end: the
@@ -182,9 +182,9 @@ TEST(DbaseWriter, FlushLaterWritesTheSameTableAndLeavesTheFlushToTheCaller)
     }
     EXPECT_EQ(std::count(operations.begin(), operations.end(), platform::FileOperation::Flush), 0) << operations.size();
     EXPECT_TRUE(
-        matchesDump(readBytes(folder / "COUNTSES.DBF"), parseHexDump(dataFolder() / "golden/countses-empty.dbf.hex")));
+        matchesDump(readFile(folder / "COUNTSES.DBF"), parseHexDump(dataFolder() / "golden/countses-empty.dbf.hex")));
     EXPECT_TRUE(
-        matchesDump(readBytes(folder / "COUNTSES.MDX"), parseHexDump(dataFolder() / "golden/countses-empty.mdx.hex")));
+        matchesDump(readFile(folder / "COUNTSES.MDX"), parseHexDump(dataFolder() / "golden/countses-empty.mdx.hex")));
 
     platform::FaultInjection flushing(2);
     platform::syncFileData(folder / "COUNTSES.DBF");
@@ -237,8 +237,8 @@ TEST(DbaseWriter, ALargeNewTableWrittenAheadIsTheSameTable)
         work(ahead);
         ahead.close();
     }
-    const std::string whole = readBytes(folder / "WHOLE.DBF");
-    EXPECT_EQ(readBytes(folder / "AHEAD2.DBF"), whole);
+    const std::string whole = readFile(folder / "WHOLE.DBF");
+    EXPECT_EQ(readFile(folder / "AHEAD2.DBF"), whole);
     Table reread = Table::open(folder / "AHEAD.DBF");
     EXPECT_EQ(reread.recordCount(), 20000u);
     ASSERT_TRUE(reread.locate("COUNT", "19999"));
@@ -260,14 +260,14 @@ TEST(DbaseWriter, CreateAndOpenInOneRefusesAnExistingFile)
     ScratchFolder folder;
     const auto file = folder / "PROFT.DBF";
     createTable(file, everyKind());
-    const std::string before = readBytes(file);
+    const std::string before = readFile(file);
     try {
         Table::create(file, everyKind());
         FAIL() << "created over an existing table";
     } catch (const Error& error) {
         EXPECT_NE(std::string(error.what()).find("ya existe"), std::string::npos) << error.what();
     }
-    EXPECT_EQ(readBytes(file), before);
+    EXPECT_EQ(readFile(file), before);
 }
 
 TEST(DbaseWriter, CreateReplacesAnOldTable)

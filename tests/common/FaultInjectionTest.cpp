@@ -12,22 +12,13 @@
 
 using namespace quelvane;
 using namespace quelvane::platform;
-using quelvane::dbase::testing::readBytes;
 using quelvane::dbase::testing::ScratchFolder;
-using quelvane::dbase::testing::writeBytes;
+using quelvane::testsupport::namesIn;
+using quelvane::testsupport::writeFile;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> names(const fs::path& folder)
-{
-    std::vector<std::string> found;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-        found.push_back(entry.path().filename().string());
-    std::sort(found.begin(), found.end());
-    return found;
-}
 
 std::vector<FileOperation> operations(const FaultInjection& faults)
 {
@@ -43,7 +34,7 @@ TEST(FaultInjection, EveryStepOfAnAtomicWriteFailsCleanly)
 {
     ScratchFolder folder;
     const fs::path target = folder / "salida.xml";
-    writeBytes(target, "old bytes");
+    writeFile(target, "old bytes");
     const std::string replacement(10000, 'n');
 
     std::size_t steps = 0;
@@ -56,7 +47,7 @@ TEST(FaultInjection, EveryStepOfAnAtomicWriteFailsCleanly)
         EXPECT_FALSE(counting.injected());
         steps = counting.count();
     }
-    writeBytes(target, "old bytes");
+    writeFile(target, "old bytes");
 
     for (std::size_t failing = 1; failing <= steps; ++failing) {
         SCOPED_TRACE(failing);
@@ -69,8 +60,8 @@ TEST(FaultInjection, EveryStepOfAnAtomicWriteFailsCleanly)
                 << error.what();
         }
         EXPECT_TRUE(faults.injected());
-        EXPECT_EQ(readBytes(target), "old bytes");
-        EXPECT_EQ(names(folder.path()), std::vector<std::string> {"salida.xml"});
+        EXPECT_EQ(testsupport::readFile(target), "old bytes");
+        EXPECT_EQ(namesIn(folder.path()), std::vector<std::string> {"salida.xml"});
     }
 }
 
@@ -80,15 +71,15 @@ TEST(FaultInjection, AFileWrittenInPiecesAppearsWholeOrNotAtAll)
 {
     ScratchFolder folder;
     const fs::path target = folder / "salida.xml";
-    writeBytes(target, "old bytes");
+    writeFile(target, "old bytes");
     {
         AtomicFileWriter writer(target);
         writer.write("first ");
         writer.write("second");
-        EXPECT_EQ(readBytes(target), "old bytes");
+        EXPECT_EQ(testsupport::readFile(target), "old bytes");
     }
-    EXPECT_EQ(readBytes(target), "old bytes");
-    EXPECT_EQ(names(folder.path()), std::vector<std::string> {"salida.xml"});
+    EXPECT_EQ(testsupport::readFile(target), "old bytes");
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string> {"salida.xml"});
 
     {
         FaultInjection faults(3); // create, write, write
@@ -97,22 +88,22 @@ TEST(FaultInjection, AFileWrittenInPiecesAppearsWholeOrNotAtAll)
         EXPECT_THROW(writer.write("second"), Error);
         EXPECT_THROW(writer.commit(), Error);
     }
-    EXPECT_EQ(readBytes(target), "old bytes");
-    EXPECT_EQ(names(folder.path()), std::vector<std::string> {"salida.xml"});
+    EXPECT_EQ(testsupport::readFile(target), "old bytes");
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string> {"salida.xml"});
 
     AtomicFileWriter writer(target);
     writer.write("first ");
     writer.write("second");
     writer.commit();
-    EXPECT_EQ(readBytes(target), "first second");
-    EXPECT_EQ(names(folder.path()), std::vector<std::string> {"salida.xml"});
+    EXPECT_EQ(testsupport::readFile(target), "first second");
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string> {"salida.xml"});
 }
 
 TEST(FaultInjection, EachPlatformOperationReportsItsInjectedFailure)
 {
     ScratchFolder folder;
     const fs::path file = folder / "TABLA.DBF";
-    writeBytes(file, "0123456789");
+    writeFile(file, "0123456789");
 
     struct Case {
         const char* what;
@@ -142,8 +133,8 @@ TEST(FaultInjection, EachPlatformOperationReportsItsInjectedFailure)
         }
         EXPECT_EQ(faults.count(), 1u);
     }
-    EXPECT_EQ(names(folder.path()), std::vector<std::string> {"TABLA.DBF"});
-    EXPECT_EQ(readBytes(file), "0123456789");
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string> {"TABLA.DBF"});
+    EXPECT_EQ(testsupport::readFile(file), "0123456789");
 }
 
 // Replacing a table's content in place, each step can fail; a failing close still lets the
@@ -152,7 +143,7 @@ TEST(FaultInjection, ExclusiveFileStepsFailAndCloseReleasesTheFile)
 {
     ScratchFolder folder;
     const fs::path file = folder / "TABLA.DBF";
-    writeBytes(file, "0123456789");
+    writeFile(file, "0123456789");
 
     {
         FaultInjection counting;
@@ -181,20 +172,20 @@ TEST(FaultInjection, ExclusiveFileStepsFailAndCloseReleasesTheFile)
     }
 
     // A failing write stops half-way, as on a full disk.
-    writeBytes(file, "0123456789");
+    writeFile(file, "0123456789");
     {
         FaultInjection faults(2);
         ExclusiveFile held(file);
         EXPECT_THROW(held.replaceContent("abcdefghij"), Error);
     }
-    EXPECT_EQ(readBytes(file), "abcde56789");
+    EXPECT_EQ(testsupport::readFile(file), "abcde56789");
 }
 
 TEST(FaultInjection, GuardsNestAndStayOnTheirThread)
 {
     ScratchFolder folder;
     const fs::path file = folder / "a.txt";
-    writeBytes(file, "a");
+    writeFile(file, "a");
 
     FaultInjection outer;
     {

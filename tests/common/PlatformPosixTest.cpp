@@ -20,17 +20,13 @@ namespace fs = std::filesystem;
 // folder's home, the time locale of the environment, errno values Windows lacks.
 namespace {
 
-using ScopedEnv = quelvane::testsupport::ScopedVariable;
-using TemporaryFolder = quelvane::testsupport::TempFolder;
-
-std::size_t filesIn(const fs::path& folder)
-{
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
-}
+using quelvane::testsupport::namesIn;
+using quelvane::testsupport::ScopedVariable;
+using quelvane::testsupport::TempFolder;
 
 TEST(AtomicWrite, AFailureLeavesTheOldFileAsItWas)
 {
-    TemporaryFolder folder;
+    TempFolder folder;
     const fs::path target = folder.path() / "out.xml";
     platform::atomicWriteFile(target, "kept");
     fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
@@ -42,7 +38,7 @@ TEST(AtomicWrite, AFailureLeavesTheOldFileAsItWas)
         fs::create_directories(blocked / "inner");
         EXPECT_THROW(platform::atomicWriteFile(blocked, "new"), Error);
         EXPECT_TRUE(fs::is_directory(blocked / "inner"));
-        EXPECT_EQ(filesIn(folder.path()), 2u);
+        EXPECT_EQ(namesIn(folder.path()).size(), 2u);
     } else {
         EXPECT_THROW(platform::atomicWriteFile(target, "new"), Error);
         fs::permissions(folder.path(), fs::perms::owner_all);
@@ -53,31 +49,31 @@ TEST(AtomicWrite, AFailureLeavesTheOldFileAsItWas)
 TEST(WorkingFolder, OverrideThenWinePrefixThenHome)
 {
     {
-        ScopedEnv work("QUELVANE_WORKDIR", "/data/vtemp");
-        ScopedEnv wine("WINEPREFIX", "/opt/wine");
+        ScopedVariable work("QUELVANE_WORKDIR", "/data/vtemp");
+        ScopedVariable wine("WINEPREFIX", "/opt/wine");
         EXPECT_EQ(platform::defaultWorkingFolder(), fs::path("/data/vtemp"));
     }
     {
-        ScopedEnv work("QUELVANE_WORKDIR", nullptr);
-        ScopedEnv wine("WINEPREFIX", "/opt/wine");
+        ScopedVariable work("QUELVANE_WORKDIR", nullptr);
+        ScopedVariable wine("WINEPREFIX", "/opt/wine");
         EXPECT_EQ(platform::defaultWorkingFolder(), fs::path("/opt/wine/drive_c/VTEMP"));
     }
     {
-        ScopedEnv work("QUELVANE_WORKDIR", "");
-        ScopedEnv wine("WINEPREFIX", nullptr);
-        ScopedEnv home("HOME", "/home/jefatura");
+        ScopedVariable work("QUELVANE_WORKDIR", "");
+        ScopedVariable wine("WINEPREFIX", nullptr);
+        ScopedVariable home("HOME", "/home/jefatura");
         EXPECT_EQ(platform::defaultWorkingFolder(), fs::path("/home/jefatura/.wine/drive_c/VTEMP"));
     }
 }
 
 TEST(RegionalTime, FollowsTheTimeLocaleAndDayFirstWithoutOne)
 {
-    ScopedEnv zone("TZ", "UTC");
+    ScopedVariable zone("TZ", "UTC");
     ::tzset();
     const std::time_t when = 1796947200 + 9 * 3600 + 5 * 60 + 7; // 2026-12-11 09:05:07 UTC
     // The neutral locales and a locale this machine lacks are no regional setting: day first.
     for (const char* name : {"C", "POSIX", "C.UTF-8", "xx_NOWHERE.UTF-8"}) {
-        ScopedEnv all("LC_ALL", name);
+        ScopedVariable all("LC_ALL", name);
         EXPECT_EQ(platform::regionalDateTime(when), "11/12/26 09:05:07") << name;
     }
     ::tzset();

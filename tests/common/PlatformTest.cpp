@@ -1,6 +1,8 @@
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "common/Error.h"
 #include "common/platform/Files.h"
+#include "common/platform/RandomSuffix.h"
 #include "common/platform/RegionalTime.h"
 #include "common/platform/Shell.h"
 #include "common/platform/WorkingFolder.h"
@@ -15,41 +17,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TemporaryFolder {
-public:
-    TemporaryFolder()
-        : path_(fs::temp_directory_path() / ("quelvane-platform-" + std::to_string(::getpid())))
-    {
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TemporaryFolder() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-using ScopedEnv = quelvane::testsupport::ScopedVariable;
-
-std::size_t filesIn(const fs::path& folder)
-{
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
-}
+using quelvane::testsupport::namesIn;
+using quelvane::testsupport::ScopedVariable;
+using quelvane::testsupport::TempFolder;
 
 TEST(AtomicWrite, ReplacesTheWholeFileAndLeavesNothingAside)
 {
-    TemporaryFolder folder;
+    TempFolder folder;
     const fs::path target = folder.path() / "Vortimo.ini";
     platform::atomicWriteFile(target, "old content that is longer");
     platform::atomicWriteFile(target, std::string("new\0bytes", 9));
     EXPECT_EQ(platform::readFile(target), std::string("new\0bytes", 9));
-    EXPECT_EQ(filesIn(folder.path()), 1u);
+    EXPECT_EQ(namesIn(folder.path()).size(), 1u);
 }
 
 TEST(AtomicWrite, AMissingFolderIsAClearError)
 {
-    TemporaryFolder folder;
+    TempFolder folder;
     try {
         platform::atomicWriteFile(folder.path() / "no" / "such.xml", "x");
         FAIL();
@@ -71,7 +55,7 @@ TEST(Files, ReadingAMissingFileNamesIt)
 // Pieces of a file longer than one read, and of an empty one, add up to the file.
 TEST(Files, ReadInPiecesGivesTheWholeFile)
 {
-    TemporaryFolder folder;
+    TempFolder folder;
     std::string large(200 * 1024 + 5, '\0');
     for (std::size_t i = 0; i < large.size(); ++i)
         large[i] = static_cast<char>(i * 7 % 251);
@@ -94,7 +78,7 @@ TEST(Files, ReadInPiecesGivesTheWholeFile)
 // while the working name still exists.
 TEST(Files, LinkGivesTheSameFileASecondName)
 {
-    TemporaryFolder folder;
+    TempFolder folder;
     platform::atomicWriteFile(folder.path() / "ASIGT.DBF", "rows");
     ASSERT_TRUE(platform::linkFile(folder.path() / "ASIGT.DBF", folder.path() / "copia.dbf"));
     std::error_code error;
@@ -113,6 +97,15 @@ TEST(Files, LinkGivesTheSameFileASecondName)
 } // namespace
 
 // What a pasted undo command hands the shell: the path as it stands.
+// The aside files' names are recognised by this alphabet, and two runs must not choose one name.
+TEST(RandomSuffix, SmallLettersAndDigitsOfTheLengthAsked)
+{
+    const std::string suffix = platform::randomSuffix(12);
+    EXPECT_EQ(suffix.size(), 12u);
+    EXPECT_EQ(suffix.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz"), std::string::npos) << suffix;
+    EXPECT_NE(platform::randomSuffix(12), suffix);
+}
+
 TEST(Shell, QuotedSoThatTheShellTakesTheWordAsItStands)
 {
     struct Case {

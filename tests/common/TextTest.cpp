@@ -74,6 +74,14 @@ TEST(Text, CaseFoldingCoversTheCodePage)
     EXPECT_FALSE(equalsIgnoringCase("A1", "A11"));
 }
 
+// File names of the working folder: ASCII letters only, whatever the locale says of other bytes.
+TEST(Text, UpperAsciiChangesOnlyTheAsciiSmallLetters)
+{
+    EXPECT_EQ(upperAscii("asignomt.Mdx"), "ASIGNOMT.MDX");
+    EXPECT_EQ(upperAscii("a-z_{`@[0"), "A-Z_{`@[0");
+    EXPECT_EQ(upperAscii("\xE1\xC3\xB1"), "\xE1\xC3\xB1"); // 1252 "á", UTF-8 "ñ"
+}
+
 struct IntegerCase {
     std::string text;
     std::optional<std::int32_t> value;

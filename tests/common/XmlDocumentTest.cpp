@@ -132,7 +132,7 @@ TEST(XmlDocumentTest, LoadForReadingSeesEveryByteAndKeepsElementsAndAttributes)
     for (int i = 0; i < 3000; ++i)
         text += "    <Materia Codigo=\"M" + std::to_string(i) + "\" Denominacion=\"  Lengua  \"/>\n";
     text += "  </Materias>\n</Centro>\n";
-    writeBytes(file, text);
+    writeFile(file, text);
     ASSERT_GT(text.size(), 150'000u);
 
     std::string seen;

@@ -35,15 +35,15 @@ TEST_P(XmlEncodingTest, LoadsTheTextOfEveryEncodingAsUtf8)
 TEST_P(XmlEncodingTest, SavesTheBytesItLoadedWithDeclarationCommentsAndInstructions)
 {
     const Document doc = Document::load(xmlFixture(GetParam().fixture));
-    const std::string expected = bytesOf(xmlFixture(GetParam().saved));
+    const std::string expected = readFile(xmlFixture(GetParam().saved));
 
     EXPECT_EQ(doc.serialize(), expected);
 
-    ScratchFolder folder("save");
+    TempFolder folder;
     const std::filesystem::path saved = folder.path() / "salida.xml";
-    writeBytes(saved, "an older file that saving replaces");
+    writeFile(saved, "an older file that saving replaces");
     doc.save(saved);
-    EXPECT_EQ(bytesOf(saved), expected);
+    EXPECT_EQ(readFile(saved), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

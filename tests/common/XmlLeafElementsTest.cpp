@@ -64,7 +64,7 @@ std::vector<SourceCase> sources()
     std::vector<SourceCase> cases;
     for (const char* fixture : {"declared-utf8-with-comments.xml", "declared-iso-8859-1.xml",
                                 "declared-windows-1252.xml", "declared-utf16-le-bom.xml"})
-        cases.push_back({fixture, bytesOf(xmlFixture(fixture))});
+        cases.push_back({fixture, readFile(xmlFixture(fixture))});
     cases.push_back({"no declaration", "<Centro/>"});
     cases.push_back({"declaration without encoding", "<?xml version=\"1.0\"?><Centro/>"});
     return cases;

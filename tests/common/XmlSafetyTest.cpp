@@ -30,9 +30,9 @@ class XmlEntityTest : public ::testing::TestWithParam<EntityCase> { };
 
 TEST_P(XmlEntityTest, RefusesDocumentsThatDeclareEntities)
 {
-    ScratchFolder folder("entity");
+    TempFolder folder;
     const std::filesystem::path markerFile = folder.path() / "marker.txt";
-    writeBytes(markerFile, kMarker);
+    writeFile(markerFile, kMarker);
     // With '/' as separator on every system: libxml2 takes a SYSTEM literal with a backslash for
     // no URI at all, and would never get to the entity.
     const std::string text = replaced(GetParam().document, "{file}", markerFile.generic_string());
@@ -79,9 +79,9 @@ TEST(XmlEntityTest, RefusesInternalEntitiesAndTheExpansionBomb)
 // reading it would either expand the marker or fail the load.
 TEST(XmlExternalDtdTest, AcceptsTheDoctypeWithoutReadingTheDtd)
 {
-    ScratchFolder folder("dtd");
+    TempFolder folder;
     const std::filesystem::path dtd = folder.path() / "centro.dtd";
-    writeBytes(dtd, std::string("<!ENTITY marker \"") + kMarker + "\">\n<!BROKEN");
+    writeFile(dtd, std::string("<!ENTITY marker \"") + kMarker + "\">\n<!BROKEN");
     const std::vector<std::string> documents {
         replaced("<!DOCTYPE Centro SYSTEM \"{dtd}\"><Centro Nombre=\"a&marker;b\">&marker;</Centro>", "{dtd}",
                  dtd.string()),

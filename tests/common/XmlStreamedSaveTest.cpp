@@ -50,7 +50,7 @@ std::string savedWhole(const std::string& source, std::size_t elements, const st
         horario.appendChild(element);
     }
     doc.save(file);
-    return bytesOf(file);
+    return readFile(file);
 }
 
 struct SourceCase {
@@ -63,7 +63,7 @@ std::vector<SourceCase> sources()
     std::vector<SourceCase> cases;
     for (const char* fixture : {"declared-utf8-with-comments.xml", "declared-iso-8859-1.xml",
                                 "declared-windows-1252.xml", "declared-utf16-le-bom.xml", "declared-utf16-be-bom.xml"})
-        cases.push_back({fixture, bytesOf(xmlFixture(fixture))});
+        cases.push_back({fixture, readFile(xmlFixture(fixture))});
     cases.push_back({"no declaration", "<Centro/>"});
     cases.push_back({"declaration without encoding", "<?xml version=\"1.0\" standalone=\"yes\"?><Centro/>"});
     // An encoding that shifts between character sets keeps a state from one character to the
@@ -86,7 +86,7 @@ protected:
 
 TEST_P(XmlStreamedSaveTest, SavesTheBytesOfTheDocumentSavedWhole)
 {
-    ScratchFolder folder("streamed");
+    TempFolder folder;
     std::size_t total = 0;
     Document doc = parseText(GetParam().bytes);
     Element horario = emptyHorario(doc);
@@ -103,14 +103,14 @@ TEST_P(XmlStreamedSaveTest, SavesTheBytesOfTheDocumentSavedWhole)
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "streamed.xml"));
     save.commit();
 
-    const std::string streamed = bytesOf(folder.path() / "streamed.xml");
+    const std::string streamed = readFile(folder.path() / "streamed.xml");
     EXPECT_EQ(streamed, savedWhole(GetParam().bytes, total, folder.path() / "whole.xml"));
     EXPECT_GT(streamed.size(), std::size_t {1} << 20);
 }
 
 TEST_P(XmlStreamedSaveTest, NothingAppendedSavesTheEmptyElement)
 {
-    ScratchFolder folder("streamed-empty");
+    TempFolder folder;
     Document doc = parseText(GetParam().bytes);
     Element horario = emptyHorario(doc);
     StreamedSave save(doc, horario, folder.path() / "streamed.xml");
@@ -118,7 +118,7 @@ TEST_P(XmlStreamedSaveTest, NothingAppendedSavesTheEmptyElement)
     save.append(none);
     save.commit();
 
-    EXPECT_EQ(bytesOf(folder.path() / "streamed.xml"), savedWhole(GetParam().bytes, 0, folder.path() / "whole.xml"));
+    EXPECT_EQ(readFile(folder.path() / "streamed.xml"), savedWhole(GetParam().bytes, 0, folder.path() / "whole.xml"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, XmlStreamedSaveTest, ::testing::ValuesIn(sources()),
@@ -131,9 +131,9 @@ INSTANTIATE_TEST_SUITE_P(Encodings, XmlStreamedSaveTest, ::testing::ValuesIn(sou
 
 TEST(XmlStreamedSave, ASaveDroppedBeforeCommitLeavesTheEarlierFileAlone)
 {
-    ScratchFolder folder("streamed-dropped");
+    TempFolder folder;
     const std::filesystem::path file = folder.path() / "horario.xml";
-    writeBytes(file, "anterior");
+    writeFile(file, "anterior");
     {
         Document doc = parseText("<Centro/>");
         Element horario = emptyHorario(doc);
@@ -143,13 +143,13 @@ TEST(XmlStreamedSave, ASaveDroppedBeforeCommitLeavesTheEarlierFileAlone)
             leaves.add(rows[e % rows.size()]);
         save.append(leaves);
     }
-    EXPECT_EQ(bytesOf(file), "anterior");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+    EXPECT_EQ(readFile(file), "anterior");
+    EXPECT_EQ(namesIn(folder.path()).size(), 1u);
 }
 
 TEST(XmlStreamedSave, RefusesAnElementOutsideTheDocument)
 {
-    ScratchFolder folder("streamed-outside");
+    TempFolder folder;
     Document doc = parseText("<Centro/>");
     Element loose = doc.createElement("horario");
     EXPECT_EQ(errorOf([&] { StreamedSave(doc, loose, folder.path() / "horario.xml"); }),

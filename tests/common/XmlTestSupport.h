@@ -1,30 +1,22 @@
 #pragma once
 
+#include "TestFiles.h"
 #include "common/Error.h"
 #include "common/xml/Document.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <unistd.h>
 
 namespace quelvane::xml::testing {
+
+using quelvane::testsupport::namesIn;
+using quelvane::testsupport::readFile;
+using quelvane::testsupport::TempFolder;
+using quelvane::testsupport::writeFile;
 
 inline std::filesystem::path xmlFixture(const std::string& name)
 {
     return std::filesystem::path(QUELVANE_TEST_DATA) / "xml" / name;
-}
-
-inline std::string bytesOf(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void writeBytes(const std::filesystem::path& file, const std::string& bytes)
-{
-    std::ofstream(file, std::ios::binary) << bytes;
 }
 
 inline Document parseText(const std::string& text)
@@ -42,21 +34,5 @@ template <typename Action> std::string errorOf(Action action)
     }
     return "(no error)";
 }
-
-// A folder of its own for one test, removed afterwards.
-class ScratchFolder {
-public:
-    explicit ScratchFolder(const std::string& purpose)
-        : path_(std::filesystem::temp_directory_path() / ("quelvane-xml-" + purpose + "-" + std::to_string(::getpid())))
-    {
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchFolder() { std::filesystem::remove_all(path_); }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 } // namespace quelvane::xml::testing

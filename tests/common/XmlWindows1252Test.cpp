@@ -18,7 +18,7 @@ const std::string everyByteFixture = "windows-1252-every-byte.xml";
 // The root's one attribute in the fixture: every byte from 0x80 on that windows-1252 defines.
 std::string everyDefinedByte()
 {
-    const std::string document = bytesOf(xmlFixture(everyByteFixture));
+    const std::string document = readFile(xmlFixture(everyByteFixture));
     const std::size_t start = document.find("Nombre=\"") + 8;
     return document.substr(start, document.find("\"/>") - start);
 }
@@ -37,7 +37,7 @@ std::string throughHandler(int (*convert)(unsigned char*, int*, const unsigned c
 
 TEST(XmlWindows1252Test, ReadsEveryDefinedByteAsIconvDoes)
 {
-    const std::string expected = bytesOf(xmlFixture("windows-1252-every-byte.utf8.txt"));
+    const std::string expected = readFile(xmlFixture("windows-1252-every-byte.utf8.txt"));
 
     const Document doc = Document::load(xmlFixture(everyByteFixture));
     EXPECT_EQ(doc.documentElement().attribute("Nombre"), expected);
@@ -52,11 +52,11 @@ TEST(XmlWindows1252Test, ReadsEveryDefinedByteAsIconvDoes)
 TEST(XmlWindows1252Test, WritesEveryDefinedByteBack)
 {
     const Document doc = Document::load(xmlFixture(everyByteFixture));
-    EXPECT_EQ(doc.serialize(), bytesOf(xmlFixture(everyByteFixture)));
+    EXPECT_EQ(doc.serialize(), readFile(xmlFixture(everyByteFixture)));
 
     int result = 0;
     int taken = 0;
-    const std::string utf8 = bytesOf(xmlFixture("windows-1252-every-byte.utf8.txt"));
+    const std::string utf8 = readFile(xmlFixture("windows-1252-every-byte.utf8.txt"));
     EXPECT_EQ(throughHandler(utf8ToWindows1252, utf8, result, taken), everyDefinedByte());
     EXPECT_EQ(result, 0);
 }

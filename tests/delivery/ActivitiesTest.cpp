@@ -146,7 +146,7 @@ TEST_P(ActivityRows, BecomeTheExpectedElementsInOrder)
 
     const delivery::DeliverySummary summary = delivery::runDelivery(document, folder.path(), someMoment);
 
-    EXPECT_EQ(horarioContent(readBytes(summary.outputFile)), serialized(c.expected));
+    EXPECT_EQ(horarioContent(readFile(summary.outputFile)), serialized(c.expected));
     EXPECT_EQ(summary.lessons, c.lessons);
     EXPECT_EQ(summary.tasks, c.tasks);
     ASSERT_EQ(summary.passedOver.size(), 4u);

@@ -26,7 +26,7 @@ protected:
         writeLookupTables(folder.path(), weekTables());
         writeSoluc(folder.path(), {lesson("MAT", 1, 1, "1ESOA")});
         document = writeCentreDocument(folder.path());
-        writeBytes(delivery::outputPathFor(document), previousOutput);
+        writeFile(delivery::outputPathFor(document), previousOutput);
     }
 
     // The message of the quelvane::Error that the run throws; fails when it throws nothing,
@@ -47,7 +47,7 @@ protected:
 
     void expectPreviousOutputKept(const fs::path& centreDocument)
     {
-        EXPECT_EQ(readBytes(delivery::outputPathFor(centreDocument)), previousOutput);
+        EXPECT_EQ(readFile(delivery::outputPathFor(centreDocument)), previousOutput);
     }
 
     void expectEveryTableReleased()
@@ -145,7 +145,7 @@ TEST_F(DeliveryErrors, DocumentThatIsNoCentreDocumentStopsTheRun)
     for (const char* fixture : {"root-not-centro.xml", "not-well-formed.xml"}) {
         const fs::path copy = folder.path() / fixture;
         fs::copy_file(dataFolder / fixture, copy);
-        writeBytes(delivery::outputPathFor(copy), previousOutput);
+        writeFile(delivery::outputPathFor(copy), previousOutput);
 
         EXPECT_FALSE(failureOf(copy).empty()) << fixture;
         expectPreviousOutputKept(copy);
@@ -180,7 +180,7 @@ TEST_F(DeliveryErrors, DamagedSolucIsAnErrorNotACrash)
     claimsTooManyRows += descriptor + "\x0D" + " MAT       ";
 
     for (const std::string& bytes : {std::string("\x03\x7C"), claimsTooManyRows, std::string(600, '\xFF')}) {
-        writeBytes(dbase::tableFile(folder.path(), tables::SOLUC), bytes);
+        writeFile(dbase::tableFile(folder.path(), tables::SOLUC), bytes);
         EXPECT_FALSE(failureOf(document).empty());
         expectPreviousOutputKept(document);
     }

@@ -20,21 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// QUELVANE_BACKUP_DIR at a store of the test's own while the object lives.
-class OwnStore {
-public:
-    OwnStore()
-        : store_(folder_.path() / "copias")
-        , variable_("QUELVANE_BACKUP_DIR", platform::pathText(store_))
-    {
-    }
-    const fs::path& path() const { return store_; }
-    fs::path timetables() const { return store_ / "timetables"; }
-
-private:
-    TempFolder folder_;
-    fs::path store_;
-    testsupport::ScopedVariable variable_;
+// A store of the test's own, where the replaced timetable documents go to a folder of their own.
+struct OwnStore : testsupport::OwnBackupStore {
+    fs::path timetables() const { return path() / "timetables"; }
 };
 
 // A working folder that delivers one lesson, with a timetable document already beside the centre
@@ -67,12 +55,12 @@ TEST_F(DeliveryKeeps, LeftoversOfAKilledDeliveryGoWithTheNextOne)
            ".ResultadoVortimocentro.xml.k1ll3d0.tmp", ".ResultadoVortimocentro.xml.k1ll3d00.tmp.bak",
            "ResultadoVortimocentro.xml.k1ll3d00.tmp", ".centro.xml.k1ll3d00.tmp"};
     for (const std::string& name : leftovers)
-        writeBytes(folder.path() / name, std::string(4096, 'x'));
+        writeFile(folder.path() / name, std::string(4096, 'x'));
     // Where names differ only in letter case they are one file (Windows): that one is a leftover.
     std::vector<std::string> distinct;
     for (const std::string& name : others)
         if (!fs::exists(folder.path() / name)) {
-            writeBytes(folder.path() / name, "x");
+            writeFile(folder.path() / name, "x");
             distinct.push_back(name);
         }
     // The same kind of file, still being written by another run.
@@ -97,15 +85,15 @@ TEST_F(DeliveryKeeps, LeftoversOfAKilledDeliveryGoWithTheNextOne)
 TEST_F(DeliveryKeeps, ThePreviousTimetableAndCanPutItBack)
 {
     const std::string handEdited = "<?xml version=\"1.0\"?>\n<Centro Codigo=\"38001234\"><horario/></Centro>\n";
-    writeBytes(output, handEdited);
+    writeFile(output, handEdited);
 
     const delivery::DeliverySummary summary = delivery::runDelivery(document, folder.path(), someMoment);
-    const std::string delivered = readBytes(output);
+    const std::string delivered = readFile(output);
     ASSERT_NE(delivered, handEdited);
     ASSERT_TRUE(summary.previousKept);
     const delivery::TimetableCopy kept = *summary.previousKept;
     EXPECT_EQ(kept.file().parent_path().parent_path(), store.timetables());
-    EXPECT_EQ(readBytes(kept.file()), handEdited);
+    EXPECT_EQ(readFile(kept.file()), handEdited);
     // Once the new document has the name, the copy and the document share no file.
     EXPECT_EQ(fs::hard_link_count(kept.file()), 1u);
     EXPECT_EQ(fs::hard_link_count(output), 1u);
@@ -116,9 +104,9 @@ TEST_F(DeliveryKeeps, ThePreviousTimetableAndCanPutItBack)
     EXPECT_NE(delivery::toJson(summary).find("\"previousTimetable\":{\"id\":\"" + kept.id + "\""), std::string::npos);
 
     const delivery::TimetableRestore restored = delivery::restoreTimetable(store.timetables(), kept.id);
-    EXPECT_EQ(readBytes(output), handEdited);
+    EXPECT_EQ(readFile(output), handEdited);
     ASSERT_TRUE(restored.previous);
-    EXPECT_EQ(readBytes(restored.previous->file()), delivered);
+    EXPECT_EQ(readFile(restored.previous->file()), delivered);
     EXPECT_EQ(delivery::listTimetableCopies(store.timetables(), output).size(), 2u);
 }
 
@@ -137,11 +125,11 @@ TEST_F(DeliveryKeeps, NoCopyWithoutAnEarlierDocumentOrWhenTheRunFails)
 // document in place stays as it is.
 TEST_F(DeliveryKeeps, ADamagedCopyIsRefusedAndNothingChanges)
 {
-    writeBytes(output, "<anterior/>");
+    writeFile(output, "<anterior/>");
     const delivery::TimetableCopy kept = *delivery::runDelivery(document, folder.path(), someMoment).previousKept;
-    const std::string delivered = readBytes(output);
+    const std::string delivered = readFile(output);
     const fs::path manifest = kept.folder / delivery::timetableManifestName;
-    const std::string manifestBytes = readBytes(manifest);
+    const std::string manifestBytes = readFile(manifest);
 
     struct Damage {
         const char* name;
@@ -149,18 +137,18 @@ TEST_F(DeliveryKeeps, ADamagedCopyIsRefusedAndNothingChanges)
         const char* said;
     };
     const std::vector<Damage> damages = {
-        {"copy changed", [&] { writeBytes(kept.file(), "<anterioR/>"); }, "no es el que se guardó"},
+        {"copy changed", [&] { writeFile(kept.file(), "<anterioR/>"); }, "no es el que se guardó"},
         {"copy gone", [&] { fs::remove(kept.file()); }, "falta el archivo"},
         {"manifest edited",
-         [&] { writeBytes(manifest, std::regex_replace(manifestBytes, std::regex("size=11"), "size=12")); },
+         [&] { writeFile(manifest, std::regex_replace(manifestBytes, std::regex("size=11"), "size=12")); },
          "su registro"},
-        {"manifest cut short", [&] { writeBytes(manifest, manifestBytes.substr(0, manifestBytes.size() - 3)); },
+        {"manifest cut short", [&] { writeFile(manifest, manifestBytes.substr(0, manifestBytes.size() - 3)); },
          "su registro"},
     };
     for (const Damage& damage : damages) {
         SCOPED_TRACE(damage.name);
-        writeBytes(kept.file(), "<anterior/>");
-        writeBytes(manifest, manifestBytes);
+        writeFile(kept.file(), "<anterior/>");
+        writeFile(manifest, manifestBytes);
         damage.make();
         try {
             delivery::restoreTimetable(store.timetables(), kept.id);
@@ -171,7 +159,7 @@ TEST_F(DeliveryKeeps, ADamagedCopyIsRefusedAndNothingChanges)
             EXPECT_NE(message.find(damage.said), std::string::npos) << message;
             EXPECT_NE(message.find("No se ha cambiado nada."), std::string::npos) << message;
         }
-        EXPECT_EQ(readBytes(output), delivered);
+        EXPECT_EQ(readFile(output), delivered);
     }
     EXPECT_THROW(delivery::restoreTimetable(store.timetables(), "20990101-000000-000-nada"), Error);
     EXPECT_THROW(delivery::restoreTimetable(store.timetables(), "../copias"), Error);
@@ -185,17 +173,17 @@ TEST_F(DeliveryKeeps, CopiesArePrunedPerDocument)
     writeLookupTables(elsewhere.path(), weekTables());
     writeSoluc(elsewhere.path(), {lesson("MAT", 1, 1, "1ESOA")});
     const fs::path otherDocument = writeCentreDocument(elsewhere.path(), "otro.xml");
-    writeBytes(delivery::outputPathFor(otherDocument), "<otro/>");
+    writeFile(delivery::outputPathFor(otherDocument), "<otro/>");
     delivery::runDelivery(otherDocument, elsewhere.path(), someMoment);
     fs::remove_all(elsewhere.path());
 
-    writeBytes(output, "<primero/>");
+    writeFile(output, "<primero/>");
     for (std::size_t run = 0; run < delivery::keptTimetableCopies + 2; ++run)
         delivery::runDelivery(document, folder.path(), someMoment + static_cast<std::time_t>(run));
 
     const std::vector<delivery::TimetableCopy> copies = delivery::listTimetableCopies(store.timetables(), output);
     EXPECT_EQ(copies.size(), delivery::keptTimetableCopies);
-    EXPECT_NE(readBytes(copies.back().file()), "<primero/>");
+    EXPECT_NE(readFile(copies.back().file()), "<primero/>");
     EXPECT_EQ(delivery::listTimetableCopies(store.timetables()).size(), delivery::keptTimetableCopies + 1);
 }
 
@@ -217,9 +205,9 @@ protected:
     fs::path variant(const std::string& name, const std::string& from, const std::string& to)
     {
         const fs::path file = folder.path() / name;
-        std::string bytes = readBytes(document);
+        std::string bytes = readFile(document);
         bytes.replace(bytes.find(from), from.size(), to);
-        writeBytes(file, bytes);
+        writeFile(file, bytes);
         return file;
     }
 
@@ -268,7 +256,7 @@ TEST_F(CentreCheck, TheSameCentreWarnsOnlyWhenTheDocumentIsAnother)
     EXPECT_NE(delivery::describe(summary).find("Aviso: Las tablas de trabajo se cargaron de otro documento"),
               std::string::npos);
 
-    writeBytes(document, readBytes(another));
+    writeFile(document, readFile(another));
     warnings = warningsOf(document);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("ha cambiado desde que se cargaron"), std::string::npos) << warnings[0];
@@ -282,11 +270,11 @@ TEST_F(CentreCheck, ADamagedOrMissingRecordDoesNotBlockDelivery)
     const fs::path records = store.path() / "intake-records";
     ASSERT_EQ(std::distance(fs::directory_iterator(records), fs::directory_iterator()), 1);
     const fs::path record = fs::directory_iterator(records)->path();
-    const std::string bytes = readBytes(record);
+    const std::string bytes = readFile(record);
 
     std::string flipped = bytes;
     flipped[bytes.find("codigo=") + 7] ^= 0x01;
-    writeBytes(record, flipped);
+    writeFile(record, flipped);
     const std::vector<std::string> warnings = warningsOf(other);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("está dañado"), std::string::npos) << warnings[0];
@@ -294,7 +282,7 @@ TEST_F(CentreCheck, ADamagedOrMissingRecordDoesNotBlockDelivery)
     fs::remove(record);
     EXPECT_TRUE(warningsOf(other).empty());
 
-    writeBytes(record, bytes);
+    writeFile(record, bytes);
     intake::restoreBackup(store.path(), workdir(), "");
     EXPECT_FALSE(fs::exists(record));
 }
@@ -302,10 +290,10 @@ TEST_F(CentreCheck, ADamagedOrMissingRecordDoesNotBlockDelivery)
 TEST_F(CentreCheck, IsWrittenOnlyWhenAnIntakeCommits)
 {
     const fs::path record = fs::directory_iterator(store.path() / "intake-records")->path();
-    const std::string bytes = readBytes(record);
+    const std::string bytes = readFile(record);
     const fs::path broken = variant("roto.xml", "</Centro>", "");
     EXPECT_THROW(intake::runIntake(broken, workdir()), Error);
-    EXPECT_EQ(readBytes(record), bytes);
+    EXPECT_EQ(readFile(record), bytes);
 
     const fs::path other = variant("otro-centro.xml", "Codigo=\"35999999\"", "Codigo=\"35000001\"");
     intake::runIntake(other, workdir());

@@ -1,5 +1,6 @@
 #include "DeliveryTestSupport.h"
 
+#include "TestXml.h"
 #include "common/WorkingTables.h"
 #include "common/dbase/Table.h"
 
@@ -161,7 +162,7 @@ void writeRawTable(const fs::path& file, unsigned char version, const std::vecto
             bytes += encode(f, row);
     }
     bytes += '\x1A';
-    writeBytes(file, bytes);
+    writeFile(file, bytes);
 }
 
 std::vector<RawField> rawLayout(SolucStorage storage)
@@ -228,27 +229,6 @@ void writeLevel7Soluc(const fs::path& file, const std::vector<SolucRow>& rows, S
         soluc.post();
     }
     soluc.close();
-}
-
-std::string escaped(const std::string& value)
-{
-    std::string out;
-    for (const char c : value) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
 }
 
 } // namespace
@@ -392,50 +372,32 @@ void writeSolucRetyped(const fs::path& folder, const std::vector<SolucRow>& rows
     }
     const fs::path file = dbase::tableFile(folder, tables::SOLUC);
     writeRawTable(file, 0x03, fields, rows);
-    std::string bytes = readBytes(file);
+    std::string bytes = readFile(file);
     bytes[32 + 32 * retyped + 11] = type;
-    writeBytes(file, bytes);
+    writeFile(file, bytes);
 }
 
 void setSolucLanguageDriver(const fs::path& folder, unsigned char id, const std::string& name)
 {
     const fs::path file = dbase::tableFile(folder, tables::SOLUC);
-    std::string bytes = readBytes(file);
+    std::string bytes = readFile(file);
     bytes[29] = static_cast<char>(id);
     if ((bytes[0] & 7) == 4) {
         std::string stored = name;
         stored.resize(32, '\0');
         bytes.replace(32, 32, stored);
     }
-    writeBytes(file, bytes);
+    writeFile(file, bytes);
 }
 
 fs::path writeCentreDocument(const fs::path& folder, const std::string& name)
 {
     const fs::path file = folder / name;
-    writeBytes(file,
-               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-               "<Centro Codigo=\"38001234\" Nombre=\"IES Prueba\" CursoEscolar=\"2024-2025\" Version=\"1.0\">"
-               "<Materias><Materia Codigo=\"MAT\" Denominacion=\"Matemáticas\"/></Materias></Centro>\n");
+    writeFile(file,
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<Centro Codigo=\"38001234\" Nombre=\"IES Prueba\" CursoEscolar=\"2024-2025\" Version=\"1.0\">"
+              "<Materias><Materia Codigo=\"MAT\" Denominacion=\"Matemáticas\"/></Materias></Centro>\n");
     return file;
-}
-
-std::string readBytes(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + file.string());
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void writeBytes(const fs::path& file, const std::string& bytes)
-{
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    if (!out)
-        throw std::runtime_error("cannot write " + file.string());
 }
 
 std::string horarioContent(const std::string& documentBytes)
@@ -454,10 +416,13 @@ std::string serialized(const std::vector<Actividad>& activities)
 {
     std::string out;
     for (const Actividad& a : activities) {
-        out += "<actividad tipo=\"" + escaped(a.tipo) + "\" codigoProfesor=\"" + escaped(a.codigoProfesor)
-            + "\" codigoGrupo=\"" + escaped(a.codigoGrupo) + "\" codigoMateria=\"" + escaped(a.codigoMateria)
-            + "\" codigoAula=\"" + escaped(a.codigoAula) + "\" dia=\"" + escaped(a.dia) + "\" HoraInicio=\""
-            + escaped(a.horaInicio) + "\" HoraFin=\"" + escaped(a.horaFin) + "\"/>";
+        out += "<actividad tipo=\"" + testsupport::escapedAttribute(a.tipo) + "\" codigoProfesor=\""
+            + testsupport::escapedAttribute(a.codigoProfesor) + "\" codigoGrupo=\""
+            + testsupport::escapedAttribute(a.codigoGrupo) + "\" codigoMateria=\""
+            + testsupport::escapedAttribute(a.codigoMateria) + "\" codigoAula=\""
+            + testsupport::escapedAttribute(a.codigoAula) + "\" dia=\"" + testsupport::escapedAttribute(a.dia)
+            + "\" HoraInicio=\"" + testsupport::escapedAttribute(a.horaInicio) + "\" HoraFin=\""
+            + testsupport::escapedAttribute(a.horaFin) + "\"/>";
     }
     return out;
 }

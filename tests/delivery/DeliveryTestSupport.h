@@ -13,7 +13,10 @@
 // timetable document read back. All table text is Windows-1252.
 namespace quelvane::deliverytest {
 
+using quelvane::testsupport::namesIn;
+using quelvane::testsupport::readFile;
 using quelvane::testsupport::TempFolder;
+using quelvane::testsupport::writeFile;
 
 struct Aula {
     std::string abrev;
@@ -92,9 +95,6 @@ void setSolucLanguageDriver(const std::filesystem::path& folder, unsigned char i
 
 // A small centre document in `folder` (UTF-8, root Centro with a header and one collection).
 std::filesystem::path writeCentreDocument(const std::filesystem::path& folder, const std::string& name = "centro.xml");
-
-std::string readBytes(const std::filesystem::path& file);
-void writeBytes(const std::filesystem::path& file, const std::string& bytes);
 
 // What the saved document holds between <horario> and </horario>; empty for <horario/>.
 std::string horarioContent(const std::string& documentBytes);

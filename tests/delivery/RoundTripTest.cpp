@@ -105,7 +105,7 @@ TEST(RoundTrip, KeysThatIntakeShortenedOrNumberedGoBackAsTheirCodes)
 
     const delivery::DeliverySummary summary = delivery::runDelivery(document, folder.path(), someMoment);
 
-    EXPECT_EQ(horarioContent(readBytes(summary.outputFile)),
+    EXPECT_EQ(horarioContent(readFile(summary.outputFile)),
               serialized({{"CCM", "PROFESORADO1", "1BACH-CIENCIAS", "FILOSOFIA1BAC", "AULA-DE-INFORMATICA-PLANTA-2",
                            "L", "08:00", "08:55"},
                           {"CCM", "p1", "1ESOA", "MAT", "A1", "L", "08:55", "09:50"},

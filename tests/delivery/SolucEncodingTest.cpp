@@ -34,7 +34,7 @@ TEST_P(SolucLanguageDriver, TextComesBackAsTheSameLetters)
 
     const delivery::DeliverySummary summary = delivery::runDelivery(document, folder.path(), someMoment);
 
-    EXPECT_EQ(horarioContent(readBytes(summary.outputFile)),
+    EXPECT_EQ(horarioContent(readFile(summary.outputFile)),
               serialized({{"CCM", "P1", "1ESOA", "MÚS-ESO", "AULA-101", "L", "08:00", "08:55"},
                           {"GUA", "P1", "Baño", "", "", "M", "08:00", "08:55"}}));
 }
@@ -72,7 +72,7 @@ TEST(SolucLanguageDriver, Dos437IsReadAsWritten)
 
         const delivery::DeliverySummary summary = delivery::runDelivery(document, folder.path(), someMoment);
 
-        EXPECT_EQ(horarioContent(readBytes(summary.outputFile)),
+        EXPECT_EQ(horarioContent(readFile(summary.outputFile)),
                   serialized({{"GUA", "P1", "¿Baño?", "", "", "M", "08:00", "08:55"}}));
     }
 }
@@ -91,7 +91,7 @@ TEST(SolucLanguageDriver, CodePageWithoutConversionIsRefusedWhereItMatters)
     writeSoluc(folder.path(), {lesson("MAT", 1, 1, "1ESOA"), task("GUA", 2, 1, "\xC1\xE0\xED\xFF")},
                SolucStorage::Dbase3Numeric);
     setSolucLanguageDriver(folder.path(), 0xC9);
-    const std::string before = readBytes(delivery::outputPathFor(document));
+    const std::string before = readFile(delivery::outputPathFor(document));
     try {
         delivery::runDelivery(document, folder.path(), someMoment);
         ADD_FAILURE() << "the run did not fail";
@@ -100,7 +100,7 @@ TEST(SolucLanguageDriver, CodePageWithoutConversionIsRefusedWhereItMatters)
         EXPECT_NE(message.find("página de códigos 1251 (el controlador de idioma 0xC9)"), std::string::npos) << message;
         EXPECT_NE(message.find("el campo CODGRUPO de la fila 2"), std::string::npos) << message;
     }
-    EXPECT_EQ(readBytes(delivery::outputPathFor(document)), before);
+    EXPECT_EQ(readFile(delivery::outputPathFor(document)), before);
 }
 
 // Fields of a kind that cannot hold a key or a number: read as they are, every row would pass for
@@ -122,7 +122,7 @@ TEST_P(SolucFieldType, ThatCannotHoldItsValueStopsTheRunNamingIt)
     writeSolucRetyped(folder.path(), {lesson("MAT", 1, 1, "1ESOA")}, c.field, c.type, c.width);
     const fs::path document = writeCentreDocument(folder.path());
     const fs::path output = delivery::outputPathFor(document);
-    writeBytes(output, "<anterior/>");
+    writeFile(output, "<anterior/>");
 
     try {
         delivery::runDelivery(document, folder.path(), someMoment);
@@ -130,7 +130,7 @@ TEST_P(SolucFieldType, ThatCannotHoldItsValueStopsTheRunNamingIt)
     } catch (const Error& error) {
         EXPECT_NE(std::string(error.what()).find(c.said), std::string::npos) << error.what();
     }
-    EXPECT_EQ(readBytes(output), "<anterior/>");
+    EXPECT_EQ(readFile(output), "<anterior/>");
 }
 
 INSTANTIATE_TEST_SUITE_P(Delivery, SolucFieldType,

@@ -22,7 +22,7 @@ TEST_P(SolucStorageTest, GivesTheSameElements)
 
     const delivery::DeliverySummary summary = delivery::runDelivery(document, folder.path(), someMoment);
 
-    EXPECT_EQ(horarioContent(readBytes(summary.outputFile)),
+    EXPECT_EQ(horarioContent(readFile(summary.outputFile)),
               serialized({{"CCM", "P1", "1ESOA", "MAT", "AULA-101", "L", "09:50", "10:45"},
                           {"CCM", "P2", "1ESOA", "MAT", "LAB-FÍSICA", "L", "15:00", "15:55"},
                           {"GUA", "P2", "", "", "", "V", "08:00", "08:55"}}));
@@ -45,7 +45,7 @@ TEST(SolucStorage, FractionalHoraInDecimalTextFindsNoSlot)
 
     const delivery::DeliverySummary summary = delivery::runDelivery(document, folder.path(), someMoment);
 
-    EXPECT_EQ(horarioContent(readBytes(summary.outputFile)), "");
+    EXPECT_EQ(horarioContent(readFile(summary.outputFile)), "");
     EXPECT_EQ(summary.passedOver[3].firstKeys, std::vector<std::string>({"MAT/1ESOA/1/2.5"}));
 }
 

@@ -1,4 +1,5 @@
 #include "DeliveryTestSupport.h"
+#include "TestXml.h"
 #include "common/platform/RegionalTime.h"
 #include "delivery/Delivery.h"
 
@@ -10,22 +11,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path dataFolder = fs::path(QUELVANE_TEST_DATA) / "delivery";
-
-std::string attributeText(const std::string& value)
-{
-    std::string out;
-    for (const char c : value) {
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else if (c == '"')
-            out += "&quot;";
-        else
-            out += c;
-    }
-    return out;
-}
 
 struct HeaderCase {
     const char* name;
@@ -52,14 +37,14 @@ TEST_P(CentreHeader, IsCopiedIntoANewRootWithOnlyHorarioUnderIt)
     writeSoluc(folder.path(), {});
     const fs::path document = folder.path() / c.fixture;
     fs::copy_file(dataFolder / c.fixture, document);
-    const std::string input = readBytes(document);
+    const std::string input = readFile(document);
 
     const delivery::DeliverySummary summary = delivery::runDelivery(document, folder.path(), someMoment);
 
-    const std::string output = readBytes(summary.outputFile);
+    const std::string output = readFile(summary.outputFile);
     EXPECT_EQ(output.substr(0, c.declaration.size()), c.declaration);
     std::string root = c.root;
-    root.replace(root.find("@DATE@"), 6, attributeText(platform::regionalDateTime(someMoment)));
+    root.replace(root.find("@DATE@"), 6, testsupport::escapedAttribute(platform::regionalDateTime(someMoment)));
     const std::size_t rootStart = output.find("<Centro");
     ASSERT_NE(rootStart, std::string::npos) << output;
     std::string fromRoot = output.substr(rootStart);
@@ -71,7 +56,7 @@ TEST_P(CentreHeader, IsCopiedIntoANewRootWithOnlyHorarioUnderIt)
         position = output.find(node, position);
         EXPECT_LT(position, rootStart) << node << " is not kept before the root";
     }
-    EXPECT_EQ(readBytes(document), input) << "the centre document itself must not change";
+    EXPECT_EQ(readFile(document), input) << "the centre document itself must not change";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -119,12 +104,10 @@ TEST(OutputPath, ASecondRunReplacesTheFirstOutput)
     const fs::path second = delivery::runDelivery(document, folder.path(), someMoment).outputFile;
 
     EXPECT_EQ(second, first);
-    EXPECT_EQ(horarioContent(readBytes(second)),
+    EXPECT_EQ(horarioContent(readFile(second)),
               serialized({{"CCM", "P1", "1ESOA", "MAT", "AULA-101", "M", "08:00", "08:55"}}));
-    std::size_t files = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.path()))
-        ++files;
-    EXPECT_EQ(files, 10u) << "seven tables, the two documents and the folder's lock file, nothing left aside";
+    EXPECT_EQ(namesIn(folder.path()).size(), 10u)
+        << "seven tables, the two documents and the folder's lock file, nothing left aside";
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "intake/Backup.h"
 
-#include "BackupTestSupport.h"
+#include "IntakeTestSupport.h"
 #include "common/Error.h"
 #include "common/hash/Sha256.h"
 #include "common/platform/ExclusiveFile.h"
@@ -46,30 +46,18 @@ std::vector<std::string> fileNames(const Backup& backup)
 // A working folder as the host leaves it after an earlier intake: its tables, the course table
 // (one file under a small-letter name), the solution and a file of the school's own. The earlier
 // intake's own backup goes elsewhere, so that every test starts with an empty store.
-class Backups : public testing::Test {
+class Backups : public DocumentsAndWorkingFolder {
 protected:
     void SetUp() override
     {
-        {
-            TempFolder elsewhere;
-            ScopedVariable store("QUELVANE_BACKUP_DIR", elsewhere.path().string());
-            runIntake(document("anterior.xml", subjects({"OLD", "OLD2"})), work.path());
-        }
+        intakeElsewhere(document("anterior.xml", subjects({"OLD", "OLD2"})), work.path());
         writeFile(work.path() / "CURSOST.DBF", "courses");
         writeFile(work.path() / "cursost.mdx", "course index");
         writeFile(work.path() / "SOLUC.DBF", "solution");
         writeFile(work.path() / "notas.txt", "school notes");
     }
 
-    fs::path document(const std::string& name, const std::string& text)
-    {
-        writeFile(documents.path() / name, text);
-        return documents.path() / name;
-    }
-
     OwnBackupStore store;
-    TempFolder documents;
-    TempFolder work;
 };
 
 TEST_F(Backups, IntakeThenRestoreGivesBackTheExactFolder)

@@ -1,7 +1,6 @@
-#include "BackupTestSupport.h"
+#include "IntakeTestSupport.h"
 #include "common/Error.h"
 #include "common/dbase/Table.h"
-#include "common/platform/ExclusiveFile.h"
 #include "intake/Backup.h"
 #include "intake/Check.h"
 #include "intake/Intake.h"
@@ -51,15 +50,11 @@ const std::string checkedDocument
 
 // A working folder after an intake of currentDocument, with what the host adds: a room's
 // building and capacity, the course table, the solution and a file of the school's own.
-class DryRun : public testing::Test {
+class DryRun : public DocumentsAndWorkingFolder {
 protected:
     void SetUp() override
     {
-        {
-            TempFolder elsewhere;
-            ScopedVariable variable("QUELVANE_BACKUP_DIR", elsewhere.path().string());
-            runIntake(document("actual.xml", currentDocument), work.path());
-        }
+        intakeElsewhere(document("actual.xml", currentDocument), work.path());
         dbase::Table aulas = dbase::Table::open(dbase::tableFile(work.path(), "AULAT"));
         ASSERT_TRUE(aulas.locate("ABREV", "A1"));
         aulas.edit();
@@ -72,15 +67,7 @@ protected:
         writeFile(work.path() / "notas.txt", "school notes");
     }
 
-    fs::path document(const std::string& name, const std::string& text)
-    {
-        writeFile(documents.path() / name, text);
-        return documents.path() / name;
-    }
-
     OwnBackupStore store;
-    TempFolder documents;
-    TempFolder work;
 };
 
 const TableDifference& tableIn(const CheckReport& report, const std::string& name)
@@ -203,60 +190,6 @@ TEST_F(DryRun, TablesMissingOrUnreadableAreShownNotFatal)
     EXPECT_NE(teachers.unreadable.find("PROFT"), std::string::npos) << teachers.unreadable;
     EXPECT_NE(describe(report).find("GRUPOST (clave ABREV): no existe todavía; 2 nuevas"), std::string::npos);
 }
-
-// The dry run stops with the error that would stop the real run, and both leave the folder as
-// it was.
-struct StopCase {
-    const char* title;
-    std::optional<std::string> documentText; // nothing: the file is not there
-    std::string heldFile;
-};
-
-class DryRunStops : public DryRun, public testing::WithParamInterface<StopCase> { };
-
-std::optional<std::string> errorOf(const std::function<void()>& run)
-{
-    try {
-        run();
-    } catch (const MissingInput& error) {
-        return "MissingInput: " + std::string(error.what());
-    } catch (const Error& error) {
-        return error.what();
-    }
-    return std::nullopt;
-}
-
-TEST_P(DryRunStops, WithTheErrorOfTheRealRun)
-{
-    const StopCase& c = GetParam();
-    const fs::path file = c.documentText ? document("centro.xml", *c.documentText) : documents.path() / "no-esta.xml";
-    std::optional<platform::ExclusiveFile> held;
-    if (!c.heldFile.empty())
-        held.emplace(work.path() / c.heldFile);
-    const auto before = snapshot(work.path());
-
-    const std::optional<std::string> checked = errorOf([&] { checkIntake(file, work.path()); });
-    EXPECT_EQ(snapshot(work.path()), before);
-    const std::optional<std::string> real = errorOf([&] { runIntake(file, work.path()); });
-    EXPECT_EQ(snapshot(work.path()), before);
-    ASSERT_TRUE(checked && real);
-    // The dry run lists every bad value where the real run names the first: the same text, within.
-    EXPECT_NE(checked->find(*real), std::string::npos) << *checked << "\n" << *real;
-}
-
-INSTANTIATE_TEST_SUITE_P(Check, DryRunStops,
-                         testing::Values(StopCase {"missing_document", std::nullopt, ""},
-                                         StopCase {"not_well_formed", "<Centro><Materias></Centro>", ""},
-                                         StopCase {"root_not_centro", "<Horario/>", ""},
-                                         StopCase {
-                                             "hours_not_a_number",
-                                             centre("<Materias><Materia Codigo=\"MAT\"/><Materia Codigo=\"LEN\"/>"
-                                                    "</Materias>"
-                                                    + groups("<MateriaGrupo Codigo=\"MAT\" Horas=\"3.5\"/>", "03,00")),
-                                             ""},
-                                         StopCase {"table_held_by_another", checkedDocument, "ASIGT.DBF"},
-                                         StopCase {"course_table_held_by_another", checkedDocument, "CURSOST.DBF"}),
-                         [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.title); });
 
 TEST_F(DryRun, ListsEveryBadValueWithItsLineWhereTheRunNamesTheFirst)
 {

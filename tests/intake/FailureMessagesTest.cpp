@@ -1,4 +1,4 @@
-#include "BackupTestSupport.h"
+#include "IntakeTestSupport.h"
 #include "common/Error.h"
 #include "common/platform/FaultInjection.h"
 #include "intake/Intake.h"

@@ -1,5 +1,6 @@
 #include "IntakeTestSupport.h"
 
+#include "common/Error.h"
 #include "common/dbase/Table.h"
 #include "common/platform/Files.h"
 #include "common/text/Text.h"
@@ -11,6 +12,30 @@
 namespace quelvane::intake::testsupport {
 
 namespace fs = std::filesystem;
+
+fs::path DocumentsAndWorkingFolder::document(const std::string& name, const std::string& text)
+{
+    writeFile(documents.path() / name, text);
+    return documents.path() / name;
+}
+
+void intakeElsewhere(const fs::path& document, const fs::path& workingFolder)
+{
+    const OwnBackupStore thrownAway;
+    runIntake(document, workingFolder);
+}
+
+std::optional<std::string> errorOf(const std::function<void()>& run)
+{
+    try {
+        run();
+    } catch (const MissingInput& error) {
+        return "MissingInput: " + std::string(error.what());
+    } catch (const Error& error) {
+        return error.what();
+    }
+    return std::nullopt;
+}
 
 std::string centre(std::string_view body)
 {

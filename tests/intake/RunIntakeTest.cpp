@@ -3,9 +3,9 @@
 #include "common/dbase/Table.h"
 #include "common/platform/ExclusiveFile.h"
 #include "common/platform/Files.h"
+#include "intake/Check.h"
 #include "intake/Intake.h"
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -46,39 +46,26 @@ std::string smallCentre(const std::string& hours = "03,00", const std::string& l
 
 // A working folder as the host leaves it: the tables of an earlier intake, the host's course
 // table, its solution and a file of the school's own.
-class WorkingFolder : public testing::Test {
+class WorkingFolder : public DocumentsAndWorkingFolder {
 protected:
     void SetUp() override
     {
-        writeFile(documents.path() / "anterior.xml",
-                  centre("<Materias><Materia Codigo=\"OLD\"/><Materia Codigo=\"OLD2\"/></Materias>"));
-        runIntake(documents.path() / "anterior.xml", work.path());
+        intakeElsewhere(document("anterior.xml",
+                                 centre("<Materias><Materia Codigo=\"OLD\"/><Materia Codigo=\"OLD2\"/></Materias>")),
+                        work.path());
         writeFile(work.path() / "CURSOST.DBF", "courses");
         writeFile(work.path() / "CURSOST.MDX", "course index");
         writeFile(work.path() / "ASIGNOMT.MDX", "an index left by the host");
         writeFile(work.path() / "SOLUC.DBF", "solution");
         writeFile(work.path() / "notas.txt", "school notes");
     }
-
-    fs::path document(const std::string& name, const std::string& text)
-    {
-        writeFile(documents.path() / name, text);
-        return documents.path() / name;
-    }
-
-    TempFolder documents;
-    TempFolder work;
 };
 
 TEST_F(WorkingFolder, ReplacesTheTablesAndRemovesTheCourseTable)
 {
     const IntakeSummary summary = runIntake(document("centro.xml", smallCentre()), work.path());
 
-    std::vector<std::string> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(work.path()))
-        files.push_back(entry.path().filename().string());
-    std::sort(files.begin(), files.end());
-    EXPECT_EQ(files,
+    EXPECT_EQ(quelvane::testsupport::namesIn(work.path()),
               (std::vector<std::string> {".quelvane-lock", "ASIGNOMT.DBF", "ASIGT.DBF", "AULAT.DBF", "COUNTSES.DBF",
                                          "COUNTSES.MDX", "DIASHORAST.DBF", "GRUPOST.DBF", "PROFT.DBF", "SOLUC.DBF",
                                          "notas.txt"}));
@@ -131,7 +118,8 @@ TEST_F(WorkingFolder, CourseTableFoundWhateverItsLetterCase)
     EXPECT_FALSE(fs::exists(work.path() / "cursost.dbf"));
 }
 
-// Whatever stops a run, the working folder stays byte for byte as it was.
+// Whatever stops a run stops its dry run (check) too, with the same error, and both leave the
+// working folder byte for byte as it was.
 struct FailureCase {
     const char* title;
     std::string fileName;
@@ -142,7 +130,7 @@ struct FailureCase {
 
 class FailedRun : public WorkingFolder, public testing::WithParamInterface<FailureCase> { };
 
-TEST_P(FailedRun, LeavesTheWorkingFolderAsItWas)
+TEST_P(FailedRun, StopsTheRunAndItsCheckLeavingTheWorkingFolderAsItWas)
 {
     const FailureCase& c = GetParam();
     const fs::path file = c.documentText ? document(c.fileName, *c.documentText) : documents.path() / c.fileName;
@@ -151,20 +139,29 @@ TEST_P(FailedRun, LeavesTheWorkingFolderAsItWas)
         held.emplace(work.path() / c.heldFile);
     const auto before = snapshot(work.path());
 
+    const std::optional<std::string> checked = errorOf([&] { checkIntake(file, work.path()); });
+    EXPECT_EQ(snapshot(work.path()), before);
+
+    std::optional<std::string> real;
     try {
         runIntake(file, work.path());
         ADD_FAILURE() << "the run should have stopped";
     } catch (const MissingInput& error) {
+        real = "MissingInput: " + std::string(error.what());
         EXPECT_EQ(c.messagePart, "No existe archivo");
         EXPECT_EQ(error.headline(), "No existe archivo");
         EXPECT_NE(error.detail().find(file.string()), std::string::npos) << error.detail();
     } catch (const Error& error) {
-        EXPECT_NE(std::string(error.what()).find(c.messagePart), std::string::npos) << error.what();
+        real = error.what();
+        EXPECT_NE(real->find(c.messagePart), std::string::npos) << *real;
     }
 
     // Pictured while still held, as before the run: on Windows nobody may read a held file.
     EXPECT_EQ(snapshot(work.path()), before);
     held.reset();
+    ASSERT_TRUE(checked && real);
+    // The dry run lists every bad value where the real run names the first: the same text, within.
+    EXPECT_NE(checked->find(*real), std::string::npos) << *checked << "\n" << *real;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -176,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase {"hours_not_a_number", "horas.xml", smallCentre("3.5"), "", "3.5"},
         FailureCase {"time_not_hh_mm", "hora.xml", smallCentre("03,00", "9:50"), "", "HoraInicio vale «9:50»"},
         FailureCase {"table_held_by_another", "centro.xml", smallCentre(), "ASIGT.DBF", "ASIGT"},
-        FailureCase {"course_index_held_by_another", "centro.xml", smallCentre(), "CURSOST.MDX", "CURSOST.MDX"}),
+        FailureCase {"course_index_held_by_another", "centro.xml", smallCentre(), "CURSOST.MDX", "CURSOST.MDX"},
+        FailureCase {"course_table_held_by_another", "centro.xml", smallCentre(), "CURSOST.DBF", "CURSOST.DBF"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.title); });
 
 TEST(RunIntake, WorkingFolderMustExist)

@@ -33,27 +33,6 @@ std::string describeOperation(const FaultInjection& faults, std::size_t number)
     return std::string(platform::operationName(seen.operation)) + " " + seen.file.string();
 }
 
-std::string dumpTables(const fs::path& folder)
-{
-    std::vector<fs::path> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-        if (entry.path().extension() == ".DBF")
-            files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    std::string out;
-    for (const fs::path& file : files) {
-        out += file.filename().string() + "\n";
-        dbase::Table table = dbase::Table::open(file);
-        for (table.first(); !table.eof(); table.next()) {
-            for (const dbase::FieldDef& field : table.fields())
-                out += text::toUtf8(table.text(field.name)) + "|";
-            out += "\n";
-        }
-        table.close();
-    }
-    return out;
-}
-
 // A working file with a second name (a backup kept by link that a failed run left behind) would
 // carry the host's next write into the backup.
 std::string filesWithOtherNames(const fs::path& folder)
@@ -87,13 +66,9 @@ void report(const char* run, const WalkFigures& figures)
     testing::Test::RecordProperty(std::string(run) + "_operations", static_cast<int>(figures.operations));
 }
 
-class FaultWalk : public testing::Test {
+class FaultWalk : public RunFolders, public testing::Test {
 protected:
-    void SetUp() override
-    {
-        quelvane::testsupport::setVariable("QUELVANE_BACKUP_DIR", backups.string());
-        fs::create_directories(documents);
-    }
+    void SetUp() override { fs::create_directories(documents); }
 
     // A clear error: one readable line that names the file it is about.
     void expectClearError(const Error& error, const FaultInjection& faults, std::size_t failing)
@@ -105,11 +80,6 @@ protected:
         EXPECT_NE(message.find(scratch.path().string()), std::string::npos)
             << "operation " << failing << " (" << describeOperation(faults, failing) << "): " << message;
     }
-
-    TempFolder scratch;
-    fs::path work = scratch.path() / "vtemp";
-    fs::path documents = scratch.path() / "documentos";
-    fs::path backups = scratch.path() / "copias";
 };
 
 // The working folder holds an earlier intake's tables, the host's course table and index, its
@@ -129,7 +99,7 @@ TEST_F(FaultWalk, IntakeEndsWithAClearErrorAndTheWorkingFolderAsItWas)
                        dbase::IndexDef {"ID", "ID"});
     writeFile(initial / "notas.txt", "the school's own notes");
     const auto before = snapshot(initial);
-    fs::remove_all(backups);
+    fs::remove_all(store);
 
     replaceFolder(work, initial);
     std::size_t operations = 0;
@@ -145,7 +115,7 @@ TEST_F(FaultWalk, IntakeEndsWithAClearErrorAndTheWorkingFolderAsItWas)
     for (std::size_t failing = 1;; ++failing) {
         SCOPED_TRACE("operation " + std::to_string(failing) + " of " + std::to_string(operations));
         replaceFolder(work, initial);
-        fs::remove_all(backups);
+        fs::remove_all(store);
         bool succeeded = false;
         bool injected = false;
         std::string operation;

@@ -130,33 +130,10 @@ void PrintTo(const HostileCase& c, std::ostream* out)
     *out << c.name;
 }
 
-// Every table of a working folder as text, to compare results made on different days.
-std::string dumpTables(const fs::path& folder)
-{
-    std::vector<fs::path> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-        if (entry.path().extension() == ".DBF" && entry.path().stem() != "SOLUC")
-            files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    std::string out;
-    for (const fs::path& file : files) {
-        dbase::Table table = dbase::Table::open(file);
-        out += table.name() + "\n";
-        for (table.first(); !table.eof(); table.next()) {
-            for (const dbase::FieldDef& field : table.fields())
-                out += field.name + "=" + text::toUtf8(table.text(field.name)) + "|";
-            out += "\n";
-        }
-        table.close();
-    }
-    return out;
-}
-
-class HostileDocument : public testing::TestWithParam<HostileCase> {
+class HostileDocument : public RunFolders, public testing::TestWithParam<HostileCase> {
 protected:
     void SetUp() override
     {
-        quelvane::testsupport::setVariable("QUELVANE_BACKUP_DIR", (scratch.path() / "copias").c_str());
         fs::create_directories(work);
         fs::create_directories(documents);
         places.pipe = scratch.path() / "secreto";
@@ -196,9 +173,6 @@ protected:
         EXPECT_NE(message.find(GetParam().messagePart), std::string::npos) << message;
     }
 
-    TempFolder scratch;
-    fs::path work = scratch.path() / "vtemp";
-    fs::path documents = scratch.path() / "documentos";
     Places places;
 };
 
@@ -210,7 +184,7 @@ TEST_P(HostileDocument, IntakeRefusesItCleanlyOrLoadsItAsTheExample)
     static const std::string expected = [] {
         TempFolder reference;
         intake::runIntake(exampleDocument(), reference.path());
-        return dumpTables(reference.path());
+        return dumpTables(reference.path(), {"SOLUC"});
     }();
 
     const ChildOutcome outcome = runInChild([&] { return outcomeOf([&] { intake::runIntake(document, work); }); });
@@ -221,7 +195,7 @@ TEST_P(HostileDocument, IntakeRefusesItCleanlyOrLoadsItAsTheExample)
     } else {
         ASSERT_TRUE(outcome.finished) << "killed after " << outcome.elapsed.count() << " ms";
         ASSERT_EQ(outcome.output, "ok");
-        EXPECT_EQ(dumpTables(work), expected);
+        EXPECT_EQ(dumpTables(work, {"SOLUC"}), expected);
     }
 }
 

@@ -9,7 +9,6 @@
 #include "intake/Intake.h"
 #include "tests/host/FillSoluc.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace quelvane::robustness {
@@ -36,11 +35,10 @@ std::vector<fs::path> malformedTables()
 
 // A working folder after an intake of the example and a timetable from the host, and the
 // example beside an earlier timetable document.
-class WorkingFolder : public testing::Test {
+class WorkingFolder : public RunFolders, public testing::Test {
 protected:
     void SetUp() override
     {
-        ::setenv("QUELVANE_BACKUP_DIR", (scratch.path() / "copias").c_str(), 1);
         fs::create_directories(work);
         fs::create_directories(documents);
         intake::runIntake(exampleDocument(), work);
@@ -62,9 +60,6 @@ protected:
         return {};
     }
 
-    TempFolder scratch;
-    fs::path work = scratch.path() / "vtemp";
-    fs::path documents = scratch.path() / "documentos";
     fs::path document = documents / "centro-ejemplo.xml";
     fs::path output = delivery::outputPathFor(document);
 };

@@ -15,7 +15,6 @@
 #include "intake/SwapRecord.h"
 #include "tests/host/FillSoluc.h"
 
-#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -33,11 +32,10 @@ void replaceFolder(const fs::path& target, const fs::path& source)
     fs::copy(source, target, fs::copy_options::recursive);
 }
 
-class KilledSwap : public testing::Test {
+class KilledSwap : public RunFolders, public testing::Test {
 protected:
     void SetUp() override
     {
-        ::setenv("QUELVANE_BACKUP_DIR", store.c_str(), 1);
         fs::create_directories(documents);
         fs::create_directories(work);
         // The tables of an earlier intake, the host's timetable and course table, the school's notes.
@@ -118,11 +116,7 @@ protected:
         std::cout << (last - first + 1) << " steps: " << finished << " finished, " << undone << " undone\n";
     }
 
-    TempFolder scratch;
-    fs::path work = scratch.path() / "vtemp";
-    fs::path documents = scratch.path() / "documentos";
     fs::path document = documents / "centro-ejemplo.xml";
-    fs::path store = scratch.path() / "copias";
 };
 
 TEST_F(KilledSwap, IntakeIsFinishedOrUndoneByTheNextRun)

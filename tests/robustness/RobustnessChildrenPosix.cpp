@@ -70,7 +70,8 @@ ChildOutcome runLimited(const std::function<void(const std::function<void(std::s
     return outcome;
 }
 
-HeldByAnotherProcess::HeldByAnotherProcess(const fs::path& dbfFile)
+HeldByAnotherProcess::HeldByAnotherProcess(const std::function<void(const std::function<void()>& keep)>& hold,
+                                           std::string_view what)
 {
     int ready[2];
     int release[2];
@@ -84,16 +85,17 @@ HeldByAnotherProcess::HeldByAnotherProcess(const fs::path& dbfFile)
         ::close(release[1]);
         char held = 'n';
         try {
-            dbase::Table table = dbase::Table::open(dbfFile);
-            held = 'y';
-            if (::write(ready[1], &held, 1) != 1)
-                ::_exit(2);
-            char ignored = 0;
-            while (::read(release[0], &ignored, 1) > 0) { }
+            hold([&] {
+                held = 'y';
+                if (::write(ready[1], &held, 1) != 1)
+                    ::_exit(2);
+                char ignored = 0;
+                while (::read(release[0], &ignored, 1) > 0) { }
+            });
         } catch (...) {
-            if (::write(ready[1], &held, 1) != 1)
-                ::_exit(2);
         }
+        if (held == 'n' && ::write(ready[1], &held, 1) != 1)
+            ::_exit(2);
         ::_exit(0);
     }
     ::close(ready[1]);
@@ -103,14 +105,39 @@ HeldByAnotherProcess::HeldByAnotherProcess(const fs::path& dbfFile)
     const bool told = ::read(ready[0], &held, 1) == 1;
     ::close(ready[0]);
     if (!told || held != 'y')
-        throw std::runtime_error("the other process could not open " + dbfFile.string());
+        throw std::runtime_error("the other process could not hold " + std::string(what));
+}
+
+HeldByAnotherProcess::HeldByAnotherProcess(const fs::path& dbfFile)
+    : HeldByAnotherProcess(
+        [&dbfFile](const std::function<void()>& keep) {
+            const dbase::Table table = dbase::Table::open(dbfFile);
+            keep();
+        },
+        dbfFile.string())
+{
 }
 
 HeldByAnotherProcess::~HeldByAnotherProcess()
 {
+    end(false);
+}
+
+void HeldByAnotherProcess::kill()
+{
+    end(true);
+}
+
+void HeldByAnotherProcess::end(bool killed)
+{
+    if (child_ < 0)
+        return;
+    if (killed)
+        ::kill(child_, SIGKILL);
     ::close(release_);
     int status = 0;
     ::waitpid(child_, &status, 0);
+    child_ = -1;
 }
 
 } // namespace quelvane::robustness

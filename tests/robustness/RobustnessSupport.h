@@ -1,6 +1,8 @@
 #pragma once
 
+#include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "common/platform/PathText.h"
 
 #include <chrono>
 #include <cstddef>
@@ -10,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 // What the robustness tests share: folders that clean up after themselves, pictures of a folder
 // to compare before and after a run, work done in a child process under limits, and a table held
@@ -22,6 +25,21 @@ using quelvane::testsupport::TempFolder;
 using quelvane::testsupport::writeFile;
 
 std::filesystem::path exampleDocument(); // examples/centro-ejemplo.xml
+
+// The folders of a run, in one scratch folder of the test's own: the working folder, the
+// documents' folder and the backup store, which QUELVANE_BACKUP_DIR names while the object lives.
+// The test makes the folders where its runs need them.
+struct RunFolders {
+    TempFolder scratch;
+    std::filesystem::path work = scratch.path() / "vtemp";
+    std::filesystem::path documents = scratch.path() / "documentos";
+    std::filesystem::path store = scratch.path() / "copias";
+    quelvane::testsupport::ScopedVariable storeVariable {"QUELVANE_BACKUP_DIR", platform::pathText(store)};
+};
+
+// Every table (.DBF) of a working folder but those named, as text: name, then per row each field
+// and value, to compare what two runs left.
+std::string dumpTables(const std::filesystem::path& folder, const std::vector<std::string>& leftOut = {});
 
 // Whether the bytes are well-formed UTF-8.
 bool validUtf8(std::string_view text);
@@ -40,15 +58,24 @@ struct ChildOutcome {
 ChildOutcome runLimited(const std::function<void(const std::function<void(std::string_view)>& say)>& work,
                         std::size_t memoryLimit, std::chrono::seconds timeLimit);
 
-// A table opened by another process (a forked child using the table engine) until destroyed.
+// Something held by another process (a forked child using the engine) until destroyed, or until
+// that process is killed. In the child, `hold` takes it (opens a table, locks the folder) and
+// calls `keep`, which returns once the holder is let go.
 class HeldByAnotherProcess {
 public:
+    HeldByAnotherProcess(const std::function<void(const std::function<void()>& keep)>& hold, std::string_view what);
+    // A table, opened as a host holds it.
     explicit HeldByAnotherProcess(const std::filesystem::path& dbfFile);
     ~HeldByAnotherProcess();
     HeldByAnotherProcess(const HeldByAnotherProcess&) = delete;
     HeldByAnotherProcess& operator=(const HeldByAnotherProcess&) = delete;
 
+    // The holder dies without letting anything go.
+    void kill();
+
 private:
+    void end(bool killed);
+
     pid_t child_ = -1;
     int release_ = -1; // closing it lets the child go
 };

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "TestFiles.h"
+#include "common/platform/PathText.h"
+
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -41,6 +45,23 @@ public:
 private:
     std::string name_;
     std::optional<std::string> old_;
+};
+
+// QUELVANE_BACKUP_DIR at a store of the test's own (not made yet) while the object lives, so that
+// the test sees only the backups and timetable copies of its own runs.
+class OwnBackupStore {
+public:
+    OwnBackupStore()
+        : store_(folder_.path() / "copias")
+        , variable_("QUELVANE_BACKUP_DIR", platform::pathText(store_))
+    {
+    }
+    const std::filesystem::path& path() const { return store_; }
+
+private:
+    TempFolder folder_;
+    std::filesystem::path store_;
+    ScopedVariable variable_;
 };
 
 } // namespace quelvane::testsupport

@@ -1,7 +1,9 @@
 #include "TestFiles.h"
 
+#include "common/platform/RandomSuffix.h"
+
+#include <algorithm>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -11,10 +13,8 @@ namespace fs = std::filesystem;
 
 TempFolder::TempFolder()
 {
-    std::random_device device;
-    std::uniform_int_distribution<unsigned long long> number;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path candidate = fs::temp_directory_path() / ("quelvane-test-" + std::to_string(number(device)));
+        const fs::path candidate = fs::temp_directory_path() / ("quelvane-test-" + platform::randomSuffix(12));
         // create_directory answers false when the name is taken: then another name.
         if (fs::create_directory(candidate)) {
             path_ = candidate;
@@ -48,6 +48,15 @@ std::string readFile(const fs::path& file)
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
+}
+
+std::vector<std::string> namesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::map<std::string, std::string> snapshot(const fs::path& folder)

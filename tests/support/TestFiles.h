@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Files and folders for every test program: folders that clean up after themselves, files
 // written from strings, and a picture of a folder to compare before and after a run.
@@ -24,6 +25,9 @@ private:
 
 void writeFile(const std::filesystem::path& file, std::string_view bytes);
 std::string readFile(const std::filesystem::path& file);
+
+// The names of what is directly in a folder, sorted.
+std::vector<std::string> namesIn(const std::filesystem::path& folder);
 
 // Every file and folder under a folder, by path relative to it: a file with its bytes, a folder
 // as "<carpeta>". Hidden entries count too, so a scratch folder left behind shows; only the
