@@ -5,12 +5,12 @@
 
 namespace quelvane::intake {
 
-void CargarMaterias(IntakeContext& context)
+dbase::Table CargarMaterias(IntakeContext& context)
 {
     dbase::Table table = createLoaderTable(context.folder, tables::ASIGNOMT, asignomtFields());
     loadSubjectRows(table, context.DocXML.selectNodes("/Centro/Materias/Materia"), SubjectKind::Subject,
                     "CargarMaterias", context);
-    closeLoaderTable(context, table);
+    return table;
 }
 
 } // namespace quelvane::intake

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/dbase/Table.h"
 #include "common/xml/Document.h"
 #include "intake/Intake.h"
 #include "intake/ValueErrors.h"
@@ -59,9 +60,11 @@ struct IntakeContext {
     IntakeSummary& summary;
 };
 
-// The seven loaders, called by the run in this order.
-void CargarMaterias(IntakeContext& context);
-void CargarTiposActividad(IntakeContext& context);
+// The seven loaders, called by the run in this order. ASIGNOMT stays open from the first to the
+// second: CargarMaterias creates it and hands it on, and CargarTiposActividad appends to it and
+// closes it.
+dbase::Table CargarMaterias(IntakeContext& context);
+void CargarTiposActividad(IntakeContext& context, dbase::Table& asignomt);
 void CargarProfesores(IntakeContext& context);
 void CargarAulas(IntakeContext& context);
 void CargarGrupos(IntakeContext& context);

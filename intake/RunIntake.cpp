@@ -98,8 +98,8 @@ IntakeSummary buildTables(const xml::Document& document, const fs::path& folder)
                            .valueErrors = {},
                            .rowCounts = {},
                            .summary = summary};
-    CargarMaterias(context);
-    CargarTiposActividad(context);
+    dbase::Table asignomt = CargarMaterias(context);
+    CargarTiposActividad(context, asignomt);
     CargarProfesores(context);
     CargarAulas(context);
     CargarGrupos(context);
