@@ -379,7 +379,7 @@ private:
         answer.found = tables_.asignaturas.locate(field::COD, asig);
         if (answer.found) {
             answer.codigoMateria = actividades_.prepare(
-                CodigoMateria, text::toUtf8(codes_.subjectCode(asig, tables_.asignaturas.text(field::ABREV_GESTION))));
+                CodigoMateria, codes_.subjectCode(asig, tables_.asignaturas.text(field::ABREV_GESTION)));
         }
         return answer;
     }
@@ -400,15 +400,14 @@ private:
         const std::string codGrupo(tables_.soluc.text(codGrupo_, scratch_));
         // The record found holds exactly the key looked for.
         return GroupAnswer {tables_.grupos.locate(field::ABREV, codGrupo),
-                            actividades_.prepare(CodigoGrupo, text::toUtf8(codes_.groupCode(codGrupo)))};
+                            actividades_.prepare(CodigoGrupo, codes_.groupCode(codGrupo))};
     }
 
     Value teacherOfRow()
     {
         const std::string prof(tables_.soluc.text(prof_, scratch_));
         return actividades_.prepare(
-            CodigoProfesor,
-            tables_.profesores.locate(field::ABREV, prof) ? text::toUtf8(codes_.teacherCode(prof)) : std::string());
+            CodigoProfesor, tables_.profesores.locate(field::ABREV, prof) ? codes_.teacherCode(prof) : std::string());
     }
 
     Value roomOfRow()
@@ -416,7 +415,7 @@ private:
         const std::string aula(tables_.soluc.text(aula_, scratch_));
         return actividades_.prepare(CodigoAula,
                                     tables_.aulas.locate(field::ABREV, aula)
-                                        ? text::toUtf8(codes_.roomCode(aula, tables_.aulas.text(field::ABREV_GESTION)))
+                                        ? codes_.roomCode(aula, tables_.aulas.text(field::ABREV_GESTION))
                                         : std::string());
     }
 

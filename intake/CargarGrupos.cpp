@@ -1,6 +1,6 @@
 #include "common/WorkingTables.h"
+#include "common/centre/CentreNames.h"
 #include "common/text/Text.h"
-#include "intake/AsignarAbrev.h"
 #include "intake/IntakeContext.h"
 #include "intake/LoaderFrame.h"
 
@@ -68,19 +68,19 @@ void CargarGrupos(IntakeContext& context)
     dbase::Table table = createLoaderTable(context.folder, tables::GRUPOST, grupostFields());
     const std::unordered_set<std::string> tutors = teacherKeys(context.folder);
 
-    const std::vector<xml::Element> groups = context.DocXML.selectNodes("/Centro/Grupos/Grupo");
-    context.groupShortCodes.assign(groups.size(), std::string());
-    if (holdsData(groups.size())) {
-        const auto teachings = teachingNames(context.DocXML);
-        UsedKeyList used;
-        KeyOwners owners;
+    const std::vector<centre::KeyedElement>& groups = context.keys.groups;
+    // A place for every group of the document: a lone group, which the single-element rule keeps
+    // out of the keyed ones, has one too.
+    context.groupShortCodes.assign(
+        groups.empty() ? context.document.selectNodes(centre::path::groups).size() : groups.size(), std::string());
+    if (!groups.empty()) {
+        const auto teachings = teachingNames(context.document);
         for (std::size_t i = 0; i < groups.size(); ++i) {
-            const AttributeReader attribute(groups[i]);
-            const std::string code = attribute("Codigo");
-            const std::string name = attribute("Denominacion");
+            const centre::KeyedElement& group = groups[i];
+            const AttributeReader attribute(group.element);
             const std::string teaching = attribute("CodigoEnsenanza");
 
-            const ElementRef self {"el grupo", text::toUtf8(code), text::toUtf8(name), groups[i].line()};
+            const ElementRef self = describeKeyed(group, centre::Collection::Groups);
 
             std::string tutor = attribute("CodigoTutor");
             if (!tutors.contains(tutor)) {
@@ -92,10 +92,10 @@ void CargarGrupos(IntakeContext& context)
                 tutor.clear();
             }
 
-            std::string description = name;
+            std::string description = group.name;
             if (!teaching.empty()) {
                 if (const auto found = teachings.names.find(teaching); found != teachings.names.end())
-                    description = name + " (" + found->second + ")";
+                    description = group.name + " (" + found->second + ")";
                 else
                     context.summary.warnings.push_back({self,
                                                         "tiene la enseñanza " + text::toUtf8(teaching) + ", que "
@@ -103,11 +103,8 @@ void CargarGrupos(IntakeContext& context)
                                                             + "; se ha cargado sin el nombre de la enseñanza"});
             }
 
-            const ElementRef keptBy = used.contains(code) ? owners.ownerOf(code) : ElementRef {};
-            const std::string shortCode = AsignarAbrev(code, used, LongKeys::Shortened);
-            owners.note(shortCode, self);
             table.append();
-            table.setText(field::ABREV, shortCode);
+            table.setText(field::ABREV, group.key);
             table.setText(field::TURNO, attribute("Turno"));
             table.setText(field::NIVEL, teaching);
             table.setText(field::CURSO, attribute("Curso"));
@@ -117,9 +114,9 @@ void CargarGrupos(IntakeContext& context)
             table.setText(field::TUTOR, tutor);
             table.post();
 
-            context.groupShortCodes[i] = shortCode;
-            if (shortCode != code)
-                noteShortCode(context, tables::GRUPOST, self, shortCode, keptBy);
+            context.groupShortCodes[i] = group.key;
+            if (group.key != group.code)
+                noteShortCode(context, tables::GRUPOST, self, group.key, describeHolder(context.keys, group));
         }
     }
     closeLoaderTable(context, table);

@@ -8,8 +8,7 @@ namespace quelvane::intake {
 dbase::Table CargarMaterias(IntakeContext& context)
 {
     dbase::Table table = createLoaderTable(context.folder, tables::ASIGNOMT, asignomtFields());
-    loadSubjectRows(table, context.DocXML.selectNodes("/Centro/Materias/Materia"), SubjectKind::Subject,
-                    "CargarMaterias", context);
+    loadSubjectRows(table, centre::Collection::Subjects, "CargarMaterias", context);
     return table;
 }
 

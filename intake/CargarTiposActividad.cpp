@@ -7,8 +7,7 @@ namespace quelvane::intake {
 // Appends to the ASIGNOMT that CargarMaterias has just created and handed on, still open.
 void CargarTiposActividad(IntakeContext& context, dbase::Table& asignomt)
 {
-    loadSubjectRows(asignomt, context.DocXML.selectNodes("/Centro/TiposActividad/TipoActividad"),
-                    SubjectKind::ActivityType, "CargarTiposActividad", context);
+    loadSubjectRows(asignomt, centre::Collection::ActivityTypes, "CargarTiposActividad", context);
     closeLoaderTable(context, asignomt);
 }
 

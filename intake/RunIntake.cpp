@@ -87,14 +87,12 @@ void requireWorkingFolder(const fs::path& workingFolder)
 IntakeSummary buildTables(const xml::Document& document, const fs::path& folder)
 {
     IntakeSummary summary;
-    IntakeContext context {.DocXML = document,
+    IntakeContext context {.document = document,
                            .folder = folder,
-                           .ListaAbrev = {},
-                           .ListaCodigos = {},
-                           .DuracionesSesion = {0, 0, 0},
+                           .keys = centre::assignKeys(document),
+                           .sessionLengths = {0, 0, 0},
                            .subjectShortCodes = {},
                            .groupShortCodes = {},
-                           .subjectKeyOwners = {},
                            .valueErrors = {},
                            .rowCounts = {},
                            .summary = summary};

@@ -18,37 +18,15 @@ const std::vector<dbase::FieldDef>& asignomtFields()
     return fields;
 }
 
-namespace {
-
-// A subject whose code was met before gets its prefix as key: the element that has the code.
-ElementRef shortKeyOwner(const IntakeContext& context, const std::string& code, const std::string& key)
+void loadSubjectRows(dbase::Table& table, centre::Collection collection, std::string_view loader,
+                     IntakeContext& context)
 {
-    if (key == shortenedKey(code))
-        return {};
-    const auto owner = context.subjectKeyOwners.find(shortenedKey(code));
-    return owner != context.subjectKeyOwners.end() ? owner->second : ElementRef {};
-}
-
-} // namespace
-
-void loadSubjectRows(dbase::Table& table, const std::vector<xml::Element>& elements, SubjectKind kind,
-                     std::string_view loader, IntakeContext& context)
-{
-    if (!holdsData(elements.size()))
-        return;
-    for (const xml::Element& element : elements) {
-        const AttributeReader attribute(element);
-        const std::string code = attribute("Codigo");
-        const std::string name = attribute("Denominacion");
-
-        const ElementRef self {kind == SubjectKind::Subject ? "la materia" : "el tipo de actividad", text::toUtf8(code),
-                               text::toUtf8(name), element.line()};
-
-        const SubjectShortCode shortCode = AsignarAbrev(code, kind, context.ListaAbrev, context.ListaCodigos);
-        if (!shortCode.code) {
-            const auto owner = context.subjectKeyOwners.find(shortCode.takenCode);
-            const ElementRef keptBy = owner != context.subjectKeyOwners.end() ? owner->second : ElementRef {};
-            const std::string taken = text::toUtf8(shortCode.takenCode);
+    const bool tasks = collection == centre::Collection::ActivityTypes;
+    for (const centre::KeyedElement& element : context.keys.of(collection)) {
+        const ElementRef self = describeKeyed(element, collection);
+        const ElementRef keptBy = describeHolder(context.keys, element);
+        if (!element.loaded) {
+            const std::string taken = text::toUtf8(element.key);
             std::string reason = taken == self.code ? std::string("el código ya es de ")
                                                     : "su código abreviado «" + taken + "» ya es de ";
             reason += keptBy.kind != self.kind && !keptBy.kind.empty() ? keptBy.kind + " " : std::string();
@@ -59,22 +37,20 @@ void loadSubjectRows(dbase::Table& table, const std::vector<xml::Element>& eleme
             context.summary.leftOut.push_back({std::string(loader), self.code, reason, self, keptBy});
             continue;
         }
-        context.subjectKeyOwners.try_emplace(*shortCode.code, self);
 
         table.append();
-        table.setText(field::COD, *shortCode.code);
-        table.setText(field::CODLARGO, code);
-        table.setText(field::NOMBRE, name);
-        table.setLogical(field::ESTAREA, kind == SubjectKind::ActivityType);
-        table.setText(field::ABREV_GESTION, code);
+        table.setText(field::COD, element.key);
+        table.setText(field::CODLARGO, element.code);
+        table.setText(field::NOMBRE, element.name);
+        table.setLogical(field::ESTAREA, tasks);
+        table.setText(field::ABREV_GESTION, element.code);
         table.post();
 
-        if (kind == SubjectKind::Subject)
-            context.subjectShortCodes.try_emplace(code, *shortCode.code);
-        if (*shortCode.code != code)
-            context.summary.shortCodes.push_back({std::string(tables::ASIGNOMT), self.code,
-                                                  text::toUtf8(*shortCode.code), self.name, self,
-                                                  shortKeyOwner(context, code, *shortCode.code)});
+        if (!tasks)
+            context.subjectShortCodes.try_emplace(element.code, element.key);
+        if (element.key != element.code)
+            context.summary.shortCodes.push_back(
+                {std::string(tables::ASIGNOMT), self.code, text::toUtf8(element.key), self.name, self, keptBy});
     }
 }
 
