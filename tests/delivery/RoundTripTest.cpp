@@ -114,5 +114,25 @@ TEST(RoundTrip, KeysThatIntakeShortenedOrNumberedGoBackAsTheirCodes)
                           {"REC", "P1", "1esoa1", "", "", "L", "08:00", "08:55"}}));
 }
 
+// A code with a letter that Windows-1252 lacks is stored with "?" in its place (1ESŐA as 1ES?A),
+// which the administration system cannot match: it goes back as the document writes it.
+TEST(RoundTrip, CodesOutsideWindows1252GoBackAsTheDocumentWritesThem)
+{
+    TempFolder folder;
+    const fs::path document = folder.path() / "centro.xml";
+    fs::copy_file(dataFolder / "codes-outside-windows-1252.xml", document);
+    intake::runIntake(document, folder.path());
+    writeSoluc(folder.path(),
+               {lesson("LEN?", 1, 1, "1ES?A", "P?", "A?"), lesson("MAT", 2, 1, "1ES?A1", "P1", "A1"),
+                task("GUA", 1, 1, "1ES?A", "P?", "")});
+
+    const delivery::DeliverySummary summary = delivery::runDelivery(document, folder.path(), someMoment);
+
+    EXPECT_EQ(horarioContent(readBytes(summary.outputFile)),
+              serialized({{"CCM", "PŐ", "1ESŐA", "LENŐ", "AŐ", "L", "08:00", "08:55"},
+                          {"CCM", "P1", "1ESŰA", "MAT", "A1", "M", "08:00", "08:55"},
+                          {"GUA", "PŐ", "1ESŐA", "", "", "L", "08:00", "08:55"}}));
+}
+
 } // namespace
 } // namespace quelvane::deliverytest
