@@ -388,7 +388,7 @@ private:
         answer.found = tables_.asignaturas.locate(asignaturaCod_, asig);
         if (answer.found) {
             answer.codigoMateria = actividades_.prepare(
-                CodigoMateria, text::toUtf8(codes_.subjectCode(asig, tables_.asignaturas.text(asignaturaGestion_))));
+                CodigoMateria, codes_.subjectCode(asig, tables_.asignaturas.text(asignaturaGestion_)));
         }
         return answer;
     }
@@ -409,15 +409,14 @@ private:
         const std::string codGrupo(tables_.soluc.text(codGrupo_, scratch_));
         // The record found holds exactly the key looked for.
         return GroupAnswer {tables_.grupos.locate(grupoAbrev_, codGrupo),
-                            actividades_.prepare(CodigoGrupo, text::toUtf8(codes_.groupCode(codGrupo)))};
+                            actividades_.prepare(CodigoGrupo, codes_.groupCode(codGrupo))};
     }
 
     Value teacherOfRow()
     {
         const std::string prof(tables_.soluc.text(prof_, scratch_));
         return actividades_.prepare(
-            CodigoProfesor,
-            tables_.profesores.locate(profesorAbrev_, prof) ? text::toUtf8(codes_.teacherCode(prof)) : std::string());
+            CodigoProfesor, tables_.profesores.locate(profesorAbrev_, prof) ? codes_.teacherCode(prof) : std::string());
     }
 
     Value roomOfRow()
@@ -425,7 +424,7 @@ private:
         const std::string aula(tables_.soluc.text(aula_, scratch_));
         return actividades_.prepare(CodigoAula,
                                     tables_.aulas.locate(aulaAbrev_, aula)
-                                        ? text::toUtf8(codes_.roomCode(aula, tables_.aulas.text(aulaGestion_)))
+                                        ? codes_.roomCode(aula, tables_.aulas.text(aulaGestion_))
                                         : std::string());
     }
 

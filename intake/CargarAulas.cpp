@@ -1,10 +1,6 @@
 #include "common/WorkingTables.h"
-#include "common/text/Text.h"
-#include "intake/AsignarAbrev.h"
 #include "intake/IntakeContext.h"
 #include "intake/LoaderFrame.h"
-
-#include <string>
 
 namespace quelvane::intake {
 
@@ -27,34 +23,19 @@ const std::vector<dbase::FieldDef>& aulatFields()
 void CargarAulas(IntakeContext& context)
 {
     dbase::Table table = createLoaderTable(context.folder, tables::AULAT, aulatFields());
-    const std::vector<xml::Element> rooms = context.DocXML.selectNodes("/Centro/Aulas/Aula");
-    if (holdsData(rooms.size())) {
-        const dbase::Table::Field abrevField = table.field(field::ABREV);
-        const dbase::Table::Field nombreField = table.field(field::NOMBRE);
-        const dbase::Table::Field abrevGestionField = table.field(field::ABREV_GESTION);
-        UsedKeyList used;
-        KeyOwners owners;
-        for (const xml::Element& room : rooms) {
-            const AttributeReader attribute(room);
-            const std::string name = attribute("Denominacion");
-            const std::string code = attribute("Codigo");
-            // A room without a code is keyed by its name, as it stands (a blank in tenth place stays).
-            const std::string source = code.empty() ? std::string(text::first(name, 10)) : code;
+    const dbase::Table::Field abrevField = table.field(field::ABREV);
+    const dbase::Table::Field nombreField = table.field(field::NOMBRE);
+    const dbase::Table::Field abrevGestionField = table.field(field::ABREV_GESTION);
+    for (const centre::KeyedElement& room : context.keys.rooms) {
+        table.append();
+        table.setText(abrevField, room.key);
+        table.setText(nombreField, room.name);
+        table.setText(abrevGestionField, room.code);
+        table.post();
 
-            const ElementRef self {"el aula", text::toUtf8(code), text::toUtf8(name), room.line()};
-            const ElementRef keptBy = used.contains(source) ? owners.ownerOf(source) : ElementRef {};
-
-            const std::string shortCode = AsignarAbrev(source, used, LongKeys::Shortened);
-            owners.note(shortCode, self);
-            table.append();
-            table.setText(abrevField, shortCode);
-            table.setText(nombreField, name);
-            table.setText(abrevGestionField, code);
-            table.post();
-
-            if (shortCode != code)
-                noteShortCode(context, tables::AULAT, self, shortCode, keptBy);
-        }
+        if (room.key != room.code)
+            noteShortCode(context, tables::AULAT, describeKeyed(room, centre::Collection::Rooms), room.key,
+                          describeHolder(context.keys, room));
     }
     closeLoaderTable(context, table);
 }

@@ -1,6 +1,6 @@
 #include "common/WorkingTables.h"
+#include "common/centre/CentreNames.h"
 #include "common/text/Text.h"
-#include "intake/AsignarAbrev.h"
 #include "intake/IntakeContext.h"
 #include "intake/LoaderFrame.h"
 
@@ -69,10 +69,13 @@ void CargarGrupos(IntakeContext& context)
     dbase::Table table = createLoaderTable(context.folder, tables::GRUPOST, grupostFields());
     const std::unordered_set<std::string> tutors = teacherKeys(context.folder);
 
-    const std::vector<xml::Element> groups = context.DocXML.selectNodes("/Centro/Grupos/Grupo");
-    context.groupShortCodes.assign(groups.size(), std::string());
-    if (holdsData(groups.size())) {
-        const auto teachings = teachingNames(context.DocXML);
+    const std::vector<centre::KeyedElement>& groups = context.keys.groups;
+    // A place for every group of the document: a lone group, which the single-element rule keeps
+    // out of the keyed ones, has one too.
+    context.groupShortCodes.assign(
+        groups.empty() ? context.document.selectNodes(centre::path::groups).size() : groups.size(), std::string());
+    if (!groups.empty()) {
+        const auto teachings = teachingNames(context.document);
         const dbase::Table::Field abrevField = table.field(field::ABREV);
         const dbase::Table::Field turnoField = table.field(field::TURNO);
         const dbase::Table::Field nivelField = table.field(field::NIVEL);
@@ -81,15 +84,12 @@ void CargarGrupos(IntakeContext& context)
         const dbase::Table::Field descripField = table.field(field::DESCRIP);
         const dbase::Table::Field marcoField = table.field(field::MARCO);
         const dbase::Table::Field tutorField = table.field(field::TUTOR);
-        UsedKeyList used;
-        KeyOwners owners;
         for (std::size_t i = 0; i < groups.size(); ++i) {
-            const AttributeReader attribute(groups[i]);
-            const std::string code = attribute("Codigo");
-            const std::string name = attribute("Denominacion");
+            const centre::KeyedElement& group = groups[i];
+            const AttributeReader attribute(group.element);
             const std::string teaching = attribute("CodigoEnsenanza");
 
-            const ElementRef self {"el grupo", text::toUtf8(code), text::toUtf8(name), groups[i].line()};
+            const ElementRef self = describeKeyed(group, centre::Collection::Groups);
 
             std::string tutor = attribute("CodigoTutor");
             if (!tutors.contains(tutor)) {
@@ -101,10 +101,10 @@ void CargarGrupos(IntakeContext& context)
                 tutor.clear();
             }
 
-            std::string description = name;
+            std::string description = group.name;
             if (!teaching.empty()) {
                 if (const auto found = teachings.names.find(teaching); found != teachings.names.end())
-                    description = name + " (" + found->second + ")";
+                    description = group.name + " (" + found->second + ")";
                 else
                     context.summary.warnings.push_back({self,
                                                         "tiene la enseñanza " + text::toUtf8(teaching) + ", que "
@@ -112,11 +112,8 @@ void CargarGrupos(IntakeContext& context)
                                                             + "; se ha cargado sin el nombre de la enseñanza"});
             }
 
-            const ElementRef keptBy = used.contains(code) ? owners.ownerOf(code) : ElementRef {};
-            const std::string shortCode = AsignarAbrev(code, used, LongKeys::Shortened);
-            owners.note(shortCode, self);
             table.append();
-            table.setText(abrevField, shortCode);
+            table.setText(abrevField, group.key);
             table.setText(turnoField, attribute("Turno"));
             table.setText(nivelField, teaching);
             table.setText(cursoField, attribute("Curso"));
@@ -126,9 +123,9 @@ void CargarGrupos(IntakeContext& context)
             table.setText(tutorField, tutor);
             table.post();
 
-            context.groupShortCodes[i] = shortCode;
-            if (shortCode != code)
-                noteShortCode(context, tables::GRUPOST, self, shortCode, keptBy);
+            context.groupShortCodes[i] = group.key;
+            if (group.key != group.code)
+                noteShortCode(context, tables::GRUPOST, self, group.key, describeHolder(context.keys, group));
         }
     }
     closeLoaderTable(context, table);

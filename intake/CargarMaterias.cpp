@@ -5,12 +5,11 @@
 
 namespace quelvane::intake {
 
-void CargarMaterias(IntakeContext& context)
+dbase::Table CargarMaterias(IntakeContext& context)
 {
     dbase::Table table = createLoaderTable(context.folder, tables::ASIGNOMT, asignomtFields());
-    loadSubjectRows(table, context.DocXML.selectNodes("/Centro/Materias/Materia"), SubjectKind::Subject,
-                    "CargarMaterias", context);
-    closeLoaderTable(context, table);
+    loadSubjectRows(table, centre::Collection::Subjects, "CargarMaterias", context);
+    return table;
 }
 
 } // namespace quelvane::intake

@@ -1,5 +1,6 @@
 #include "common/Error.h"
 #include "common/WorkingTables.h"
+#include "common/centre/CentreNames.h"
 #include "common/text/Text.h"
 #include "intake/IntakeContext.h"
 #include "intake/LoaderFrame.h"
@@ -86,7 +87,7 @@ SubjectsOfGroups readSubjects(IntakeContext& context, const std::vector<xml::Ele
             auto known = converted.find(horas);
             if (known == converted.end()) {
                 try {
-                    const float sessions = weeklySessions(horas, context.DuracionesSesion);
+                    const float sessions = weeklySessions(horas, context.sessionLengths);
                     subjects.hours.push_back({sessions, sessionsPattern(sessions)});
                     known = converted.emplace(std::string(horas), static_cast<std::uint32_t>(subjects.hours.size() - 1))
                                 .first;
@@ -134,7 +135,7 @@ std::string groupKey(const IntakeContext& context, std::size_t position, const s
 void CargarMateriasGrupo(IntakeContext& context)
 {
     dbase::Table table = createLoaderTable(context.folder, tables::ASIGT, groupSubjectFields());
-    const std::vector<xml::Element> groups = context.DocXML.selectNodes("/Centro/Grupos/Grupo");
+    const std::vector<xml::Element> groups = context.document.selectNodes(centre::path::groups);
 
     if (holdsData(groups.size())) {
         const SubjectsOfGroups subjects = readSubjects(context, groups);

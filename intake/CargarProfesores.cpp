@@ -1,6 +1,5 @@
 #include "common/WorkingTables.h"
 #include "common/text/Text.h"
-#include "intake/AsignarAbrev.h"
 #include "intake/IntakeContext.h"
 #include "intake/LoaderFrame.h"
 
@@ -49,23 +48,16 @@ Departments departmentNames(const xml::Document& document)
 void CargarProfesores(IntakeContext& context)
 {
     dbase::Table table = createLoaderTable(context.folder, tables::PROFT, proftFields());
-    const std::vector<xml::Element> teachers = context.DocXML.selectNodes("/Centro/Profesores/Profesor");
-    if (holdsData(teachers.size())) {
-        const auto departments = departmentNames(context.DocXML);
+    const std::vector<centre::KeyedElement>& teachers = context.keys.teachers;
+    if (!teachers.empty()) {
+        const auto departments = departmentNames(context.document);
         const dbase::Table::Field abrevField = table.field(field::ABREV);
         const dbase::Table::Field nombreField = table.field(field::NOMBRE);
         const dbase::Table::Field departField = table.field(field::DEPART);
-        UsedKeyList used;
-        KeyOwners owners;
-        for (const xml::Element& teacher : teachers) {
-            const AttributeReader attribute(teacher);
-            const std::string code = attribute("Codigo");
-            const std::string fullName
-                = attribute("Nombre") + ", " + attribute("Apellido1") + " " + attribute("Apellido2");
-            const ElementRef self {"el profesor", text::toUtf8(code), text::toUtf8(text::trimControls(fullName)),
-                                   teacher.line()};
+        for (const centre::KeyedElement& teacher : teachers) {
+            const ElementRef self = describeKeyed(teacher, centre::Collection::Teachers);
 
-            std::string department = attribute("CodigoDep");
+            std::string department = AttributeReader(teacher.element)("CodigoDep");
             if (!department.empty()) {
                 if (const auto found = departments.names.find(department); found != departments.names.end())
                     department = found->second;
@@ -75,20 +67,15 @@ void CargarProfesores(IntakeContext& context)
                                                             + notInList(departments.listed, "departamentos")
                                                             + "; se ha cargado con el código en lugar del nombre"});
             }
-            const ElementRef keptBy = used.contains(code) ? owners.ownerOf(code) : ElementRef {};
 
-            // Teachers' keys are not shortened: the list keeps the whole key and the table cuts it.
-            const std::string shortCode = AsignarAbrev(code, used, LongKeys::Kept);
             table.append();
-            table.setText(abrevField, shortCode);
-            table.setText(nombreField, fullName);
+            table.setText(abrevField, teacher.storedKey());
+            table.setText(nombreField, teacher.name);
             table.setText(departField, department);
             table.post();
 
-            owners.note(shortCode, self);
-            const std::string_view stored = text::first(shortCode, 10);
-            if (stored != code)
-                noteShortCode(context, tables::PROFT, self, stored, keptBy);
+            if (teacher.storedKey() != teacher.code)
+                noteShortCode(context, tables::PROFT, self, teacher.storedKey(), describeHolder(context.keys, teacher));
         }
     }
     closeLoaderTable(context, table);

@@ -66,7 +66,7 @@ void noteBadTimes(IntakeContext& context, const xml::Element& element, const std
 std::vector<SlotCandidate> collectSlots(IntakeContext& context)
 {
     std::vector<SlotCandidate> slots;
-    const std::vector<xml::Element> sessions = context.DocXML.selectNodes("/Centro/Sesiones/Sesion");
+    const std::vector<xml::Element> sessions = context.document.selectNodes("/Centro/Sesiones/Sesion");
     if (!holdsData(sessions.size())) {
         return slots;
     }
@@ -157,7 +157,7 @@ void CargarSesiones(IntakeContext& context)
         lengths.push_back(minutes);
     }
 
-    context.DuracionesSesion = {0, 0, 0};
+    context.sessionLengths = {0, 0, 0};
     dbase::Table countTable = createLoaderTable(context.folder, tables::COUNTSES,
                                                 {characterField(field::DURACION, 10), integerField(field::NSES)},
                                                 dbase::IndexDef {std::string(field::NSES), std::string(field::NSES)});
@@ -167,8 +167,8 @@ void CargarSesiones(IntakeContext& context)
         countTable.setText(field::DURACION, counts[row].first);
         countTable.setInteger(field::NSES, counts[row].second);
         countTable.post();
-        if (row < context.DuracionesSesion.size()) {
-            context.DuracionesSesion[row] = text::parseInteger(counts[row].first);
+        if (row < context.sessionLengths.size()) {
+            context.sessionLengths[row] = text::parseInteger(counts[row].first);
         }
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/centre/CentreKeys.h"
+#include "common/dbase/Table.h"
 #include "common/xml/Document.h"
 #include "intake/Intake.h"
 #include "intake/ValueErrors.h"
@@ -9,7 +11,6 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,18 +21,18 @@ namespace quelvane::intake {
 // What the seven loaders of one intake run share. The run makes it, the loaders fill it in
 // their fixed order; nothing of it outlives the run.
 struct IntakeContext {
-    const xml::Document& DocXML;
+    const xml::Document& document; // document
     // Where the loaders create their tables: a staging folder that replaces the working
     // tables only when every loader has finished.
     std::filesystem::path folder;
 
-    // The subject lists of the subject variant of AsignarAbrev: letter case significant.
-    std::set<std::string> ListaAbrev;
-    std::set<std::string> ListaCodigos;
+    // The key of every element that a loader keys, given out for the whole document at once:
+    // delivery reads the keys back by the same rules (centre::assignKeys).
+    const centre::CentreKeys keys;
 
     // The first three distinct slot lengths in minutes, left by CargarSesiones for
-    // CargarMateriasGrupo; 0 where there is none.
-    std::array<std::int32_t, 3> DuracionesSesion {0, 0, 0};
+    // CargarMateriasGrupo; 0 where there is none (DuracionesSesion).
+    std::array<std::int32_t, 3> sessionLengths {0, 0, 0};
 
     // Looked up by a view of the text, without a copy of it.
     struct TextHash {
@@ -46,9 +47,6 @@ struct IntakeContext {
     // the groups loader loaded nothing).
     std::vector<std::string> groupShortCodes;
 
-    // Who holds each short code of ASIGNOMT, so that an element turned away for it can name them.
-    std::map<std::string, ElementRef> subjectKeyOwners;
-
     // Values that could not be converted; the run stops after the loaders when there are any.
     std::vector<ValueError> valueErrors;
 
@@ -59,9 +57,11 @@ struct IntakeContext {
     IntakeSummary& summary;
 };
 
-// The seven loaders, called by the run in this order.
-void CargarMaterias(IntakeContext& context);
-void CargarTiposActividad(IntakeContext& context);
+// The seven loaders, called by the run in this order. ASIGNOMT stays open from the first to the
+// second: CargarMaterias creates it and hands it on, and CargarTiposActividad appends to it and
+// closes it.
+dbase::Table CargarMaterias(IntakeContext& context);
+void CargarTiposActividad(IntakeContext& context, dbase::Table& asignomt);
 void CargarProfesores(IntakeContext& context);
 void CargarAulas(IntakeContext& context);
 void CargarGrupos(IntakeContext& context);

@@ -43,15 +43,38 @@ dbase::FieldDef doubleField(std::string_view name)
     return dbase::FieldDef {std::string(name), dbase::FieldType::Double, 8, 0};
 }
 
-ElementRef KeyOwners::ownerOf(std::string_view key) const
+namespace {
+
+std::string_view kindOf(centre::Collection collection)
 {
-    const auto found = owners_.find(text::foldCase(key));
-    return found != owners_.end() ? found->second : ElementRef {};
+    switch (collection) {
+    case centre::Collection::Subjects:
+        return "la materia";
+    case centre::Collection::ActivityTypes:
+        return "el tipo de actividad";
+    case centre::Collection::Teachers:
+        return "el profesor";
+    case centre::Collection::Rooms:
+        return "el aula";
+    case centre::Collection::Groups:
+        break;
+    }
+    return "el grupo";
 }
 
-void KeyOwners::note(std::string_view key, const ElementRef& element)
+} // namespace
+
+ElementRef describeKeyed(const centre::KeyedElement& element, centre::Collection collection)
 {
-    owners_.try_emplace(text::foldCase(key), element);
+    return {std::string(kindOf(collection)), text::toUtf8(element.code), text::toUtf8(text::trimControls(element.name)),
+            element.line};
+}
+
+ElementRef describeHolder(const centre::CentreKeys& keys, const centre::KeyedElement& element)
+{
+    if (!element.holder)
+        return {};
+    return describeKeyed(keys.at(*element.holder), element.holder->collection);
 }
 
 void noteShortCode(IntakeContext& context, std::string_view table, const ElementRef& element,

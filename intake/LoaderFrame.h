@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/centre/CentreKeys.h"
+#include "common/centre/SingleElementRule.h"
 #include "common/dbase/Field.h"
 #include "common/dbase/Table.h"
 #include "common/xml/Document.h"
@@ -10,7 +12,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // What every loader does around its own per-element work: throw away the old table, create it
@@ -35,25 +36,13 @@ dbase::FieldDef logicalField(std::string_view name);
 dbase::FieldDef integerField(std::string_view name);
 dbase::FieldDef doubleField(std::string_view name);
 
-// The single-element rule: a collection of one element loads nothing, and a lookup collection of
-// one element matches nothing. The host's users know their tables as built this way, so the rule
-// is kept although a school with one department or one teaching loses its names to it.
-inline bool holdsData(std::size_t elementCount)
-{
-    return elementCount > 1;
-}
+// The lookup collections ("departamentos", "enseñanzas") follow the rule of the keyed ones.
+using centre::holdsData;
 
-// Which element got each key of a numbering loader (letter case aside, as its used-key list), so
-// that an element numbered for a taken code can name the one that has it.
-class KeyOwners {
-public:
-    // The element holding `key`; an empty one when none does.
-    ElementRef ownerOf(std::string_view key) const;
-    void note(std::string_view key, const ElementRef& element);
-
-private:
-    std::unordered_map<std::string, ElementRef> owners_;
-};
+// How the summary names a keyed element of that collection ...
+ElementRef describeKeyed(const centre::KeyedElement& element, centre::Collection collection);
+// ... and the element holding the key it asked for: an empty one when none does.
+ElementRef describeHolder(const centre::CentreKeys& keys, const centre::KeyedElement& element);
 
 // Why a lookup list of the document ("departamentos") answered nothing: it is not there, it holds
 // one element (and so is not used), or the code is not in it.

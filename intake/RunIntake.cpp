@@ -87,19 +87,17 @@ void requireWorkingFolder(const fs::path& workingFolder)
 IntakeSummary buildTables(const xml::Document& document, const fs::path& folder)
 {
     IntakeSummary summary;
-    IntakeContext context {.DocXML = document,
+    IntakeContext context {.document = document,
                            .folder = folder,
-                           .ListaAbrev = {},
-                           .ListaCodigos = {},
-                           .DuracionesSesion = {0, 0, 0},
+                           .keys = centre::assignKeys(document),
+                           .sessionLengths = {0, 0, 0},
                            .subjectShortCodes = {},
                            .groupShortCodes = {},
-                           .subjectKeyOwners = {},
                            .valueErrors = {},
                            .rowCounts = {},
                            .summary = summary};
-    CargarMaterias(context);
-    CargarTiposActividad(context);
+    dbase::Table asignomt = CargarMaterias(context);
+    CargarTiposActividad(context, asignomt);
     CargarProfesores(context);
     CargarAulas(context);
     CargarGrupos(context);

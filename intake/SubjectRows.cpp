@@ -18,42 +18,20 @@ const std::vector<dbase::FieldDef>& asignomtFields()
     return fields;
 }
 
-namespace {
-
-// A subject whose code was met before gets its prefix as key: the element that has the code.
-ElementRef shortKeyOwner(const IntakeContext& context, const std::string& code, const std::string& key)
+void loadSubjectRows(dbase::Table& table, centre::Collection collection, std::string_view loader,
+                     IntakeContext& context)
 {
-    if (key == shortenedKey(code))
-        return {};
-    const auto owner = context.subjectKeyOwners.find(shortenedKey(code));
-    return owner != context.subjectKeyOwners.end() ? owner->second : ElementRef {};
-}
-
-} // namespace
-
-void loadSubjectRows(dbase::Table& table, const std::vector<xml::Element>& elements, SubjectKind kind,
-                     std::string_view loader, IntakeContext& context)
-{
-    if (!holdsData(elements.size()))
-        return;
+    const bool tasks = collection == centre::Collection::ActivityTypes;
     const dbase::Table::Field codField = table.field(field::COD);
-    const dbase::Table::Field codLargoField = table.field(field::CODLARGO);
+    const dbase::Table::Field codlargoField = table.field(field::CODLARGO);
     const dbase::Table::Field nombreField = table.field(field::NOMBRE);
-    const dbase::Table::Field esTareaField = table.field(field::ESTAREA);
+    const dbase::Table::Field estareaField = table.field(field::ESTAREA);
     const dbase::Table::Field abrevGestionField = table.field(field::ABREV_GESTION);
-    for (const xml::Element& element : elements) {
-        const AttributeReader attribute(element);
-        const std::string code = attribute("Codigo");
-        const std::string name = attribute("Denominacion");
-
-        const ElementRef self {kind == SubjectKind::Subject ? "la materia" : "el tipo de actividad", text::toUtf8(code),
-                               text::toUtf8(name), element.line()};
-
-        const SubjectShortCode shortCode = AsignarAbrev(code, kind, context.ListaAbrev, context.ListaCodigos);
-        if (!shortCode.code) {
-            const auto owner = context.subjectKeyOwners.find(shortCode.takenCode);
-            const ElementRef keptBy = owner != context.subjectKeyOwners.end() ? owner->second : ElementRef {};
-            const std::string taken = text::toUtf8(shortCode.takenCode);
+    for (const centre::KeyedElement& element : context.keys.of(collection)) {
+        const ElementRef self = describeKeyed(element, collection);
+        const ElementRef keptBy = describeHolder(context.keys, element);
+        if (!element.loaded) {
+            const std::string taken = text::toUtf8(element.key);
             std::string reason = taken == self.code ? std::string("el código ya es de ")
                                                     : "su código abreviado «" + taken + "» ya es de ";
             reason += keptBy.kind != self.kind && !keptBy.kind.empty() ? keptBy.kind + " " : std::string();
@@ -64,22 +42,20 @@ void loadSubjectRows(dbase::Table& table, const std::vector<xml::Element>& eleme
             context.summary.leftOut.push_back({std::string(loader), self.code, reason, self, keptBy});
             continue;
         }
-        context.subjectKeyOwners.try_emplace(*shortCode.code, self);
 
         table.append();
-        table.setText(codField, *shortCode.code);
-        table.setText(codLargoField, code);
-        table.setText(nombreField, name);
-        table.setLogical(esTareaField, kind == SubjectKind::ActivityType);
-        table.setText(abrevGestionField, code);
+        table.setText(codField, element.key);
+        table.setText(codlargoField, element.code);
+        table.setText(nombreField, element.name);
+        table.setLogical(estareaField, tasks);
+        table.setText(abrevGestionField, element.code);
         table.post();
 
-        if (kind == SubjectKind::Subject)
-            context.subjectShortCodes.try_emplace(code, *shortCode.code);
-        if (*shortCode.code != code)
-            context.summary.shortCodes.push_back({std::string(tables::ASIGNOMT), self.code,
-                                                  text::toUtf8(*shortCode.code), self.name, self,
-                                                  shortKeyOwner(context, code, *shortCode.code)});
+        if (!tasks)
+            context.subjectShortCodes.try_emplace(element.code, element.key);
+        if (element.key != element.code)
+            context.summary.shortCodes.push_back(
+                {std::string(tables::ASIGNOMT), self.code, text::toUtf8(element.key), self.name, self, keptBy});
     }
 }
 

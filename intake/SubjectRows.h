@@ -1,9 +1,8 @@
 #pragma once
 
+#include "common/centre/CentreKeys.h"
 #include "common/dbase/Field.h"
 #include "common/dbase/Table.h"
-#include "common/xml/Document.h"
-#include "intake/AsignarAbrev.h"
 #include "intake/IntakeContext.h"
 
 #include <string_view>
@@ -15,9 +14,9 @@ namespace quelvane::intake {
 
 const std::vector<dbase::FieldDef>& asignomtFields();
 
-// One row per element, in document order, for every element that AsignarAbrev lets in; the
-// others are listed in the summary. Applies the single-element rule to the collection.
-void loadSubjectRows(dbase::Table& table, const std::vector<xml::Element>& elements, SubjectKind kind,
-                     std::string_view loader, IntakeContext& context);
+// One row per element of the collection (subjects or activity types), in document order, for
+// every element that AsignarAbrev let in; the others are listed in the summary.
+void loadSubjectRows(dbase::Table& table, centre::Collection collection, std::string_view loader,
+                     IntakeContext& context);
 
 } // namespace quelvane::intake

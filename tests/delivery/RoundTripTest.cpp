@@ -7,8 +7,11 @@
 #include "tests/host/FillSoluc.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace quelvane::deliverytest {
 namespace {
@@ -90,29 +93,58 @@ TEST(RoundTrip, EveryPlacedLessonComesBackWithTheCentreDocumentsCodes)
     EXPECT_EQ(delivered, groupSubjects) << "every subject of every group comes back";
 }
 
-// Keys that are not the code itself: a long subject code, a repeated and a long group code,
-// teachers whose codes differ only in letter case, a repeated and an overlong room code.
-TEST(RoundTrip, KeysThatIntakeShortenedOrNumberedGoBackAsTheirCodes)
+struct KeyedCodesCase {
+    const char* title;
+    const char* document; // in tests/data/delivery
+    std::vector<SolucRow> soluc; // keys as the tables hold them, Windows-1252
+    std::vector<Actividad> expected;
+
+    friend void PrintTo(const KeyedCodesCase& keyedCase, std::ostream* os) { *os << keyedCase.title; }
+};
+
+class RoundTripKeys : public testing::TestWithParam<KeyedCodesCase> { };
+
+// Intake of the document, SOLUC under the keys it gave out, delivery: every key goes back as the
+// code the document writes, also where intake had to key a code otherwise.
+TEST_P(RoundTripKeys, KeysGoBackAsTheDocumentsCodes)
 {
     TempFolder folder;
     const fs::path document = folder.path() / "centro.xml";
-    fs::copy_file(dataFolder / "codes-longer-than-keys.xml", document);
+    fs::copy_file(dataFolder / GetParam().document, document);
     intake::runIntake(document, folder.path());
-    writeSoluc(folder.path(),
-               {lesson("FILOSOFIAC", 1, 1, "1BACH-CIAS", "PROFESORAD", "AULA-DE--2"),
-                lesson("MAT", 1, 2, "1ESOA1", "p11", "A11"), lesson("MAT", 2, 1, "1ESOA", "P1", "A1"),
-                task("GUA", 2, 1, "1BACH-CIAS", "P1", ""), task("REC", 1, 1, "1esoa1", "P1", "")});
+    writeSoluc(folder.path(), GetParam().soluc);
 
     const delivery::DeliverySummary summary = delivery::runDelivery(document, folder.path(), someMoment);
 
-    EXPECT_EQ(horarioContent(readFile(summary.outputFile)),
-              serialized({{"CCM", "PROFESORADO1", "1BACH-CIENCIAS", "FILOSOFIA1BAC", "AULA-DE-INFORMATICA-PLANTA-2",
-                           "L", "08:00", "08:55"},
-                          {"CCM", "p1", "1ESOA", "MAT", "A1", "L", "08:55", "09:50"},
-                          {"CCM", "P1", "1ESOA", "MAT", "A1", "M", "08:00", "08:55"},
-                          {"GUA", "P1", "1BACH-CIENCIAS", "", "", "M", "08:00", "08:55"},
-                          {"REC", "P1", "1esoa1", "", "", "L", "08:00", "08:55"}}));
+    EXPECT_EQ(horarioContent(readFile(summary.outputFile)), serialized(GetParam().expected));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    RoundTrip, RoundTripKeys,
+    testing::Values(
+        // Keys that are not the code itself: a long subject code, a repeated and a long group code,
+        // teachers whose codes differ only in letter case, a repeated and an overlong room code.
+        KeyedCodesCase {"shortened_or_numbered",
+                        "codes-longer-than-keys.xml",
+                        {lesson("FILOSOFIAC", 1, 1, "1BACH-CIAS", "PROFESORAD", "AULA-DE--2"),
+                         lesson("MAT", 1, 2, "1ESOA1", "p11", "A11"), lesson("MAT", 2, 1, "1ESOA", "P1", "A1"),
+                         task("GUA", 2, 1, "1BACH-CIAS", "P1", ""), task("REC", 1, 1, "1esoa1", "P1", "")},
+                        {{"CCM", "PROFESORADO1", "1BACH-CIENCIAS", "FILOSOFIA1BAC", "AULA-DE-INFORMATICA-PLANTA-2", "L",
+                          "08:00", "08:55"},
+                         {"CCM", "p1", "1ESOA", "MAT", "A1", "L", "08:55", "09:50"},
+                         {"CCM", "P1", "1ESOA", "MAT", "A1", "M", "08:00", "08:55"},
+                         {"GUA", "P1", "1BACH-CIENCIAS", "", "", "M", "08:00", "08:55"},
+                         {"REC", "P1", "1esoa1", "", "", "L", "08:00", "08:55"}}},
+        // A code with a letter that Windows-1252 lacks is stored with "?" in its place (1ESŐA as
+        // 1ES?A), which the administration system cannot match.
+        KeyedCodesCase {"letters_outside_windows_1252",
+                        "codes-outside-windows-1252.xml",
+                        {lesson("LEN?", 1, 1, "1ES?A", "P?", "A?"), lesson("MAT", 2, 1, "1ES?A1", "P1", "A1"),
+                         task("GUA", 1, 1, "1ES?A", "P?", "")},
+                        {{"CCM", "PŐ", "1ESŐA", "LENŐ", "AŐ", "L", "08:00", "08:55"},
+                         {"CCM", "P1", "1ESŰA", "MAT", "A1", "M", "08:00", "08:55"},
+                         {"GUA", "PŐ", "1ESŐA", "", "", "L", "08:00", "08:55"}}}),
+    [](const testing::TestParamInfo<KeyedCodesCase>& info) { return std::string(info.param.title); });
 
 } // namespace
 } // namespace quelvane::deliverytest

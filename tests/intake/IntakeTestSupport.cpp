@@ -44,14 +44,12 @@ std::string centre(std::string_view body)
 
 LoaderRun::LoaderRun(std::string_view documentText)
     : document(xml::Document::parse(documentText, "prueba.xml"))
-    , context {.DocXML = document,
+    , context {.document = document,
                .folder = folder.path(),
-               .ListaAbrev = {},
-               .ListaCodigos = {},
-               .DuracionesSesion = {0, 0, 0},
+               .keys = centre::assignKeys(document),
+               .sessionLengths = {0, 0, 0},
                .subjectShortCodes = {},
                .groupShortCodes = {},
-               .subjectKeyOwners = {},
                .valueErrors = {},
                .rowCounts = {},
                .summary = summary}

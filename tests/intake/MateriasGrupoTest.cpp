@@ -25,7 +25,7 @@ struct GroupSubjectsRun : testsupport::LoaderRun {
     GroupSubjectsRun(const std::string& groups, std::array<std::int32_t, 3> slotLengths)
         : LoaderRun(testsupport::centre("<Grupos>" + groups + "</Grupos>"))
     {
-        context.DuracionesSesion = slotLengths;
+        context.sessionLengths = slotLengths;
     }
 
     std::vector<std::vector<std::string>> rows(const std::vector<std::string>& fields) const

@@ -37,8 +37,8 @@ std::string subjects(const std::vector<std::string>& materias, const std::vector
 
 void loadSubjects(LoaderRun& run)
 {
-    CargarMaterias(run.context);
-    CargarTiposActividad(run.context);
+    dbase::Table asignomt = CargarMaterias(run.context);
+    CargarTiposActividad(run.context, asignomt);
 }
 
 std::vector<std::string> leftOutCodes(const IntakeSummary& summary)

@@ -51,7 +51,7 @@ struct SessionsRun : testsupport::LoaderRun {
         : LoaderRun(sessionsDocument(sessions))
     {
         // What an earlier run might have left: every run sets its own.
-        context.DuracionesSesion = {7, 7, 7};
+        context.sessionLengths = {7, 7, 7};
     }
 
     // Raw Windows-1252 text, so that the day names are checked byte for byte.
@@ -97,7 +97,7 @@ TEST(SesionesLoader, WorkedExampleGivesSortedSlotsNumberedPerDay)
                         "MARCO", "MARCOXML"}),
               expected);
     EXPECT_EQ(run.lengthCounts(), (std::vector<std::pair<std::string, std::int64_t>> {{"55", 4}}));
-    EXPECT_EQ(run.context.DuracionesSesion, (std::array<std::int32_t, 3> {55, 0, 0}));
+    EXPECT_EQ(run.context.sessionLengths, (std::array<std::int32_t, 3> {55, 0, 0}));
     EXPECT_TRUE(run.summary.leftOut.empty());
 }
 
@@ -119,7 +119,7 @@ TEST_P(SesionesSlots, WritesSlotsLengthsAndDurations)
 
     EXPECT_EQ(run.rows("DIASHORAST", {"DIHO", "MINUTOS"}), c.slots);
     EXPECT_EQ(run.lengthCounts(), c.lengths);
-    EXPECT_EQ(run.context.DuracionesSesion, c.durations);
+    EXPECT_EQ(run.context.sessionLengths, c.durations);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -317,14 +317,12 @@ TEST(SesionesLoader, SecondRunReplacesTheTables)
     IntakeSummary summary;
     const xml::Document other
         = xml::Document::parse(sessionsDocument({{"V", "08:00", "09:00"}, {"V", "09:00", "10:00"}}), "otro.xml");
-    IntakeContext second {.DocXML = other,
+    IntakeContext second {.document = other,
                           .folder = run.folder.path(),
-                          .ListaAbrev = {},
-                          .ListaCodigos = {},
-                          .DuracionesSesion = {0, 0, 0},
+                          .keys = centre::assignKeys(other),
+                          .sessionLengths = {0, 0, 0},
                           .subjectShortCodes = {},
                           .groupShortCodes = {},
-                          .subjectKeyOwners = {},
                           .valueErrors = {},
                           .rowCounts = {},
                           .summary = summary};
@@ -332,7 +330,7 @@ TEST(SesionesLoader, SecondRunReplacesTheTables)
 
     EXPECT_EQ(run.rows("DIASHORAST", {"DIHO"}), (Rows {{"51"}, {"52"}}));
     EXPECT_EQ(run.lengthCounts(), (std::vector<std::pair<std::string, std::int64_t>> {{"60", 2}}));
-    EXPECT_EQ(second.DuracionesSesion, (std::array<std::int32_t, 3> {60, 0, 0}));
+    EXPECT_EQ(second.sessionLengths, (std::array<std::int32_t, 3> {60, 0, 0}));
 }
 
 TEST(SessionRules, CopyAtCountsFromOneAndStopsAtTheEnd)

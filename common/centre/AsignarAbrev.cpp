@@ -1,21 +1,23 @@
-#include "intake/AsignarAbrev.h"
+#include "common/centre/AsignarAbrev.h"
 
 #include "common/text/Text.h"
 
-namespace quelvane::intake {
-
-namespace {
-constexpr std::size_t keyWidth = 10;
-}
+namespace quelvane::centre {
 
 bool UsedKeyList::contains(std::string_view key) const
 {
     return folded_.contains(text::foldCase(key));
 }
 
+std::optional<std::size_t> UsedKeyList::holderOf(std::string_view key) const
+{
+    const auto found = folded_.find(text::foldCase(key));
+    return found != folded_.end() ? std::optional<std::size_t>(found->second) : std::nullopt;
+}
+
 void UsedKeyList::add(std::string_view key)
 {
-    folded_.insert(text::foldCase(key));
+    folded_.try_emplace(text::foldCase(key), added_++);
 }
 
 std::string UsedKeyList::firstFreeNumbered(const std::string& stem)
@@ -48,26 +50,25 @@ std::string AsignarAbrev(std::string_view source, UsedKeyList& used, LongKeys lo
     return key;
 }
 
-SubjectShortCode AsignarAbrev(std::string_view code, SubjectKind kind, std::set<std::string>& listaAbrev,
-                              std::set<std::string>& listaCodigos)
+SubjectShortCode AsignarAbrev(std::string_view code, SubjectKind kind, SubjectLists& lists)
 {
     const std::string prefix(text::trimControls(text::first(code, keyWidth)));
-    if (listaAbrev.contains(prefix))
+    if (lists.shortCodes.contains(prefix))
         return {std::nullopt, prefix};
 
     // Activity types remember only their prefix, so two of them that share their first ten
     // characters both get a row, the second keyed by the prefix.
     const std::string memo = kind == SubjectKind::Subject ? std::string(code) : prefix;
     std::string key;
-    if (listaCodigos.insert(memo).second)
+    if (lists.memos.insert(memo).second)
         key = shortenedKey(code);
     else
         key = prefix;
 
-    if (listaAbrev.contains(key))
+    if (lists.shortCodes.contains(key))
         return {std::nullopt, key};
-    listaAbrev.insert(key);
+    lists.shortCodes.insert(key);
     return {key, {}};
 }
 
-} // namespace quelvane::intake
+} // namespace quelvane::centre
