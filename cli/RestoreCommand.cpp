@@ -1,15 +1,18 @@
-#include "cli/BackupText.h"
 #include "cli/Commands.h"
 #include "cli/Outcome.h"
+#include "common/platform/PathText.h"
 #include "common/platform/Shell.h"
 #include "common/text/Json.h"
-#include "intake/Restore.h"
+#include "workfolder/BackupText.h"
+#include "workfolder/Restore.h"
 
 #include <algorithm>
 #include <cctype>
 #include <set>
 
 namespace quelvane::cli {
+
+using platform::pathText;
 
 namespace {
 
@@ -20,16 +23,16 @@ std::string upperAscii(std::string text)
     return text;
 }
 
-std::vector<std::string> names(const intake::Backup& backup)
+std::vector<std::string> names(const workfolder::Backup& backup)
 {
     std::vector<std::string> out;
-    for (const intake::BackedUpFile& file : backup.files)
+    for (const workfolder::BackedUpFile& file : backup.files)
         out.push_back(file.name);
     return out;
 }
 
 // The files that were there before the restore and that the restored backup does not have.
-std::vector<std::string> removedFiles(const intake::RestoreResult& result)
+std::vector<std::string> removedFiles(const workfolder::RestoreResult& result)
 {
     std::set<std::string> restored;
     for (const std::string& name : names(result.restored))
@@ -57,11 +60,11 @@ std::string jsonArray(const std::vector<std::string>& values)
     return out + "]";
 }
 
-std::string described(const intake::RestoreResult& result)
+std::string described(const workfolder::RestoreResult& result)
 {
-    const intake::Backup& restored = result.restored;
+    const workfolder::Backup& restored = result.restored;
     std::string out = result.recovered.empty() ? std::string() : result.recovered + "\n";
-    out += "Restaurada la copia de seguridad " + restored.id + " (" + localTimeText(restored);
+    out += "Restaurada la copia de seguridad " + restored.id + " (" + workfolder::localTimeText(restored);
     if (!restored.centreDocument.empty())
         out += ", anterior a la carga de " + pathText(restored.centreDocument);
     out += ") en la carpeta de trabajo " + pathText(restored.workingFolder) + ".\n";
@@ -78,9 +81,9 @@ std::string described(const intake::RestoreResult& result)
 int restoreCommand(const CommandLine& line)
 {
     return reportOutcome(line, [&] {
-        const intake::RestoreResult result = intake::restoreBackup(workingFolder(line), line.backupId);
-        const std::string json = "{\"restored\":" + backupJson(result.restored)
-            + ",\"previous\":" + backupJson(result.previous) + ",\"restoredFiles\":" + jsonArray(names(result.restored))
+        const workfolder::RestoreResult result = workfolder::restoreBackup(workingFolder(line), line.backupId);
+        const std::string json = "{\"restored\":" + workfolder::backupJson(result.restored) + ",\"previous\":"
+            + workfolder::backupJson(result.previous) + ",\"restoredFiles\":" + jsonArray(names(result.restored))
             + ",\"removedFiles\":" + jsonArray(removedFiles(result))
             + ",\"recovered\":" + text::jsonStringOrNull(result.recovered) + "}";
         return CommandOutput {described(result), json, {}};

@@ -1,7 +1,7 @@
-#include "cli/BackupText.h"
 #include "cli/Commands.h"
 #include "cli/Outcome.h"
 #include "common/platform/ApplicationData.h"
+#include "common/platform/PathText.h"
 #include "common/platform/RegionalTime.h"
 #include "common/text/Json.h"
 #include "delivery/Delivery.h"
@@ -10,6 +10,8 @@
 #include <ctime>
 
 namespace quelvane::cli {
+
+using platform::pathText;
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "delivery/EscribirActividades.h"
 #include "delivery/PathText.h"
 #include "delivery/SolucFields.h"
-#include "intake/FolderHold.h"
+#include "workfolder/FolderHold.h"
 
 #include <initializer_list>
 #include <optional>
@@ -154,7 +154,7 @@ DeliverySummary runDelivery(const fs::path& centreDocument, const fs::path& work
     if (const auto detail = missingInput(centreDocument, workingFolder))
         throw MissingInput(std::string(missingInputMessage), *detail);
 
-    const intake::FolderHold hold(workingFolder, intake::FolderHold::Purpose::Read);
+    const workfolder::FolderHold hold(workingFolder, workfolder::FolderHold::Purpose::Read);
     DeliveryTables tables = openTables(workingFolder);
     requireFields(tables, workingFolder);
 

@@ -1,7 +1,7 @@
 #include "common/text/Json.h"
 #include "delivery/Delivery.h"
 #include "delivery/PathText.h"
-#include "intake/BackupManifest.h"
+#include "workfolder/BackupManifest.h"
 
 #include <cstdio>
 #include <string>
@@ -28,10 +28,10 @@ std::string keyList(const PassedOver& entry)
 
 std::string timetableCopyJson(const TimetableCopy& copy)
 {
-    return "{\"id\":" + text::jsonString(copy.id) + ",\"time\":" + text::jsonString(intake::isoUtcTime(copy.createdMs))
-        + ",\"file\":" + text::jsonString(pathText(copy.file()))
-        + ",\"document\":" + text::jsonString(pathText(copy.document)) + ",\"sha256\":" + text::jsonString(copy.sha256)
-        + ",\"size\":" + std::to_string(copy.size) + "}";
+    return "{\"id\":" + text::jsonString(copy.id)
+        + ",\"time\":" + text::jsonString(workfolder::isoUtcTime(copy.createdMs)) + ",\"file\":"
+        + text::jsonString(pathText(copy.file())) + ",\"document\":" + text::jsonString(pathText(copy.document))
+        + ",\"sha256\":" + text::jsonString(copy.sha256) + ",\"size\":" + std::to_string(copy.size) + "}";
 }
 
 std::string describe(const DeliverySummary& summary)

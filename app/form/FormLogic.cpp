@@ -5,13 +5,13 @@
 #include "common/Error.h"
 #include "common/platform/ApplicationData.h"
 #include "common/platform/MissingInputText.h"
-#include "common/platform/RegionalTime.h"
 #include "common/platform/SystemErrorText.h"
 #include "delivery/Delivery.h"
-#include "intake/Backup.h"
 #include "intake/Check.h"
 #include "intake/Intake.h"
-#include "intake/Restore.h"
+#include "workfolder/Backup.h"
+#include "workfolder/BackupText.h"
+#include "workfolder/Restore.h"
 
 #include <ctime>
 #include <exception>
@@ -74,15 +74,13 @@ FormEngine standardEngine()
         return intake::describeLosses(intake::checkIntake(document, workingFolder));
     };
     engine.newestUndo = [](const std::filesystem::path& workingFolder) -> std::optional<UndoChoice> {
-        for (const intake::Backup& backup : intake::listBackups(platform::backupFolder(), workingFolder))
+        for (const workfolder::Backup& backup : workfolder::listBackups(platform::backupFolder(), workingFolder))
             if (backup.restoring.empty())
-                return UndoChoice {backup.id,
-                                   platform::regionalDateTime(static_cast<std::time_t>(backup.createdMs / 1000)),
-                                   utf8(backup.centreDocument)};
+                return UndoChoice {backup.id, workfolder::localTimeText(backup), utf8(backup.centreDocument)};
         return std::nullopt;
     };
     engine.restore = [](const std::filesystem::path& workingFolder, const std::string& id) {
-        const intake::RestoreResult result = intake::restoreBackup(workingFolder, id);
+        const workfolder::RestoreResult result = workfolder::restoreBackup(workingFolder, id);
         return (result.recovered.empty() ? std::string() : result.recovered + "\n")
             + "Restaurada la copia de seguridad " + result.restored.id + " en la carpeta de trabajo "
             + utf8(result.restored.workingFolder) + ".\nLos archivos de antes de restaurar están en la copia "

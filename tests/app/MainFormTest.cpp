@@ -2,7 +2,7 @@
 #include "app/qt/HelpViewer.h"
 #include "app/qt/TMForm.h"
 #include "common/Error.h"
-#include "common/platform/FolderLock.h"
+#include "workfolder/FolderLock.h"
 
 #include <QDir>
 #include <QFile>
@@ -407,8 +407,8 @@ void MainFormTest::aBusyWorkingFolderIsSaid()
     QVERIFY(soluc.open(QIODevice::WriteOnly));
     soluc.close();
     TMForm form(settings, services);
-    const quelvane::platform::FolderLock intakeUnderWay(settings.workingFolder,
-                                                        quelvane::platform::FolderLock::Mode::Exclusive);
+    const quelvane::workfolder::FolderLock intakeUnderWay(settings.workingFolder,
+                                                          quelvane::workfolder::FolderLock::Mode::Exclusive);
 
     form.BExportarClick();
     form.BImportarClick();

@@ -2,9 +2,9 @@
 #include "common/Error.h"
 #include "common/dbase/Table.h"
 #include "common/platform/ExclusiveFile.h"
-#include "intake/Backup.h"
 #include "intake/Check.h"
 #include "intake/Intake.h"
+#include "workfolder/Backup.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "intake/Backup.h"
+#include "workfolder/Backup.h"
 
 #include "common/Error.h"
 #include "common/hash/Sha256.h"
@@ -6,7 +6,7 @@
 #include "common/platform/Files.h"
 #include "common/platform/PathText.h"
 #include "common/platform/SystemErrorText.h"
-#include "intake/BackupManifest.h"
+#include "workfolder/BackupManifest.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,7 +14,7 @@
 #include <random>
 #include <system_error>
 
-namespace quelvane::intake {
+namespace quelvane::workfolder {
 
 namespace fs = std::filesystem;
 
@@ -260,4 +260,4 @@ bool sameFolder(const fs::path& a, const fs::path& b)
     return platform::absolutePath(a) == platform::absolutePath(b);
 }
 
-} // namespace quelvane::intake
+} // namespace quelvane::workfolder

@@ -13,7 +13,7 @@
 // names sort by age), holding the copies under the names they had in the working folder and a
 // manifest written last: a folder without a readable manifest is an unfinished backup and is
 // never listed or restored.
-namespace quelvane::intake {
+namespace quelvane::workfolder {
 
 // How many backups of each working folder are kept.
 inline constexpr std::size_t keptBackups = 10;
@@ -70,4 +70,4 @@ void pruneBackups(const std::filesystem::path& store, std::string_view spared);
 // Whether two paths name the same working folder.
 bool sameFolder(const std::filesystem::path& a, const std::filesystem::path& b);
 
-} // namespace quelvane::intake
+} // namespace quelvane::workfolder

@@ -9,7 +9,7 @@
 // the working folder, which the host owns), so that delivery can tell a centre document of
 // another school, or another document of the same school, from the one the tables came from.
 // One checked file per working folder in the store's "intake-records" folder.
-namespace quelvane::intake {
+namespace quelvane::workfolder {
 
 struct IntakeRecord {
     std::filesystem::path workingFolder; // absolute
@@ -36,4 +36,4 @@ struct IntakeRecordReading {
 
 IntakeRecordReading readIntakeRecord(const std::filesystem::path& store, const std::filesystem::path& workingFolder);
 
-} // namespace quelvane::intake
+} // namespace quelvane::workfolder

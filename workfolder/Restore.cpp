@@ -1,22 +1,22 @@
-#include "intake/Restore.h"
+#include "workfolder/Restore.h"
 
 #include "common/Error.h"
 #include "common/hash/Sha256.h"
 #include "common/platform/ApplicationData.h"
 #include "common/platform/Files.h"
-#include "intake/BackupManifest.h"
-#include "intake/FolderHold.h"
-#include "intake/HiddenFolderText.h"
-#include "intake/IntakeRecord.h"
-#include "intake/IntakeSteps.h"
-#include "intake/TableSwap.h"
+#include "workfolder/BackupManifest.h"
+#include "workfolder/FolderHold.h"
+#include "workfolder/HiddenFolderText.h"
+#include "workfolder/IntakeRecord.h"
+#include "workfolder/TableSwap.h"
+#include "workfolder/WorkingFiles.h"
 
 #include <algorithm>
 #include <cctype>
 #include <set>
 #include <system_error>
 
-namespace quelvane::intake {
+namespace quelvane::workfolder {
 
 namespace fs = std::filesystem;
 
@@ -162,4 +162,4 @@ RestoreResult restoreBackup(const fs::path& workingFolder, std::string_view id)
     return restoreBackup(platform::backupFolder(), workingFolder, id);
 }
 
-} // namespace quelvane::intake
+} // namespace quelvane::workfolder

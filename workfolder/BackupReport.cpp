@@ -1,10 +1,10 @@
-#include "intake/BackupReport.h"
+#include "workfolder/BackupReport.h"
 
 #include "common/platform/Files.h"
 
 #include <system_error>
 
-namespace quelvane::intake {
+namespace quelvane::workfolder {
 
 namespace fs = std::filesystem;
 
@@ -26,4 +26,4 @@ fs::path reportOf(const Backup& backup)
     return fs::is_regular_file(file, error) ? file : fs::path();
 }
 
-} // namespace quelvane::intake
+} // namespace quelvane::workfolder

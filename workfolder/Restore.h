@@ -1,12 +1,12 @@
 #pragma once
 
-#include "intake/Backup.h"
+#include "workfolder/Backup.h"
 
 #include <filesystem>
 #include <string_view>
 
 // Undoing an intake: the working files that it replaced or removed come back from its backup.
-namespace quelvane::intake {
+namespace quelvane::workfolder {
 
 struct RestoreResult {
     Backup restored;
@@ -28,4 +28,4 @@ RestoreResult restoreBackup(const std::filesystem::path& store, const std::files
 // The same with the user's backup store.
 RestoreResult restoreBackup(const std::filesystem::path& workingFolder, std::string_view id);
 
-} // namespace quelvane::intake
+} // namespace quelvane::workfolder

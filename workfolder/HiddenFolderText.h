@@ -11,7 +11,7 @@
 // Intake and restore build their files in hidden folders of their own inside the working folder.
 // The staff never see those folders, so an error there names the file of the working folder that
 // it stands for.
-namespace quelvane::intake {
+namespace quelvane::workfolder {
 
 // `message` with every path inside a hidden folder given as the same name in `shown`, followed by
 // `mark` (" (nuevo)"), and the hidden folder itself given as `shown`. `hidden` is the start of
@@ -41,4 +41,4 @@ decltype(auto) namingShownFolder(const std::filesystem::path& hidden, const std:
     }
 }
 
-} // namespace quelvane::intake
+} // namespace quelvane::workfolder

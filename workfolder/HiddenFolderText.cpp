@@ -1,10 +1,10 @@
-#include "intake/HiddenFolderText.h"
+#include "workfolder/HiddenFolderText.h"
 
 #include "common/platform/MissingInputText.h"
 
 #include <cctype>
 
-namespace quelvane::intake {
+namespace quelvane::workfolder {
 
 namespace {
 
@@ -56,4 +56,4 @@ std::optional<std::string> renamedInMessage(std::string_view message, const std:
     return out;
 }
 
-} // namespace quelvane::intake
+} // namespace quelvane::workfolder

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Error.h"
+#include "common/platform/FileLock.h"
 
 #include <filesystem>
 #include <string>
@@ -11,7 +12,7 @@
 // system's own lock on a hidden file of the folder, so that a run that dies lets it go with its
 // process and never leaves a stale lock behind. The file itself stays: removing it while another
 // run may be opening it would let two runs hold two different files.
-namespace quelvane::platform {
+namespace quelvane::workfolder {
 
 inline constexpr std::string_view folderLockName = ".quelvane-lock";
 
@@ -47,22 +48,12 @@ public:
     // folder where no lock file exists yet and none can be made (a folder this user may only
     // read) is taken as granted: nobody who cannot write there can change its tables either.
     FolderLock(const std::filesystem::path& workingFolder, Mode mode);
-    ~FolderLock();
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
 
     Mode mode() const { return mode_; }
 
 private:
-    void release() noexcept;
-    [[noreturn]] void busy(const std::filesystem::path& workingFolder, FolderBusy::Holder holder);
-
     Mode mode_;
-#ifdef _WIN32
-    void* handle_ = nullptr;
-#else
-    int fd_ = -1;
-#endif
+    platform::FileLock lock_;
 };
 
-} // namespace quelvane::platform
+} // namespace quelvane::workfolder

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "intake/SwapRecord.h"
+#include "workfolder/SwapRecord.h"
 
 #include <filesystem>
 #include <functional>
@@ -10,7 +10,7 @@
 
 // How a whole intake lands in the working folder at once: the tables are built in a staging
 // folder and swapped in only when every loader has finished.
-namespace quelvane::intake {
+namespace quelvane::workfolder {
 
 using RenameFile = std::function<void(const std::filesystem::path& from, const std::filesystem::path& to)>;
 
@@ -25,8 +25,8 @@ using RenameFile = std::function<void(const std::filesystem::path& from, const s
 // them back and rethrows. Should even that fail, the error says where the old files are.
 //
 // Before the first file moves, a record of the swap is flushed into the working folder
-// (intake/SwapRecord.h), so that a run stopped by force half-way is finished or undone by the
-// next one; the caller must hold the working folder alone (platform::FolderLock). `owner` names
+// (workfolder/SwapRecord.h), so that a run stopped by force half-way is finished or undone by the
+// next one; the caller must hold the working folder alone (FolderLock). `owner` names
 // the run and its backup in that record. When the swap fails and the old files cannot all be put
 // back, the record stays (swapPending), and with it whatever the next run needs.
 //
@@ -76,4 +76,4 @@ private:
     bool keep_ = false;
 };
 
-} // namespace quelvane::intake
+} // namespace quelvane::workfolder

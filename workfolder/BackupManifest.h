@@ -1,6 +1,6 @@
 #pragma once
 
-#include "intake/Backup.h"
+#include "workfolder/Backup.h"
 
 #include <cstdint>
 #include <optional>
@@ -9,7 +9,7 @@
 
 // The manifest of a backup: plain UTF-8 text, one "key=value" per line, so that staff can read it
 // and restore by hand when this program is not at hand.
-namespace quelvane::intake {
+namespace quelvane::workfolder {
 
 inline constexpr std::string_view manifestName = "quelvane-backup.txt";
 
@@ -30,4 +30,4 @@ std::optional<Backup> readManifest(std::string_view text);
 // document), to list the damaged backup where it belongs; nothing of it is to be acted on.
 Backup readDamagedManifest(std::string_view text);
 
-} // namespace quelvane::intake
+} // namespace quelvane::workfolder

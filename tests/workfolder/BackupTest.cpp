@@ -1,4 +1,4 @@
-#include "intake/Backup.h"
+#include "workfolder/Backup.h"
 
 #include "BackupTestSupport.h"
 #include "common/Error.h"
@@ -7,10 +7,10 @@
 #include "common/platform/FaultInjection.h"
 #include "common/platform/Files.h"
 #include "common/platform/Shell.h"
-#include "intake/BackupManifest.h"
-#include "intake/BackupReport.h"
 #include "intake/Intake.h"
-#include "intake/Restore.h"
+#include "workfolder/BackupManifest.h"
+#include "workfolder/BackupReport.h"
+#include "workfolder/Restore.h"
 
 #include <filesystem>
 #include <fstream>
@@ -21,10 +21,12 @@
 #include <string>
 #include <vector>
 
-namespace quelvane::intake {
+namespace quelvane::workfolder {
 namespace {
 
-using namespace testsupport;
+using namespace intake::testsupport;
+using intake::IntakeSummary;
+using intake::runIntake;
 namespace fs = std::filesystem;
 
 std::string subjects(const std::vector<std::string>& codes)
@@ -507,4 +509,4 @@ TEST_F(Backups, AFailingDiskDuringTheBackupCostsNothing)
 }
 
 } // namespace
-} // namespace quelvane::intake
+} // namespace quelvane::workfolder

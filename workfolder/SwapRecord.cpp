@@ -1,11 +1,11 @@
-#include "intake/SwapRecord.h"
+#include "workfolder/SwapRecord.h"
 
 #include "common/Error.h"
 #include "common/hash/SealedText.h"
 #include "common/platform/Files.h"
 #include "common/platform/MissingInputText.h"
 #include "common/platform/PathText.h"
-#include "intake/TableSwap.h"
+#include "workfolder/TableSwap.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,7 +13,7 @@
 #include <chrono>
 #include <system_error>
 
-namespace quelvane::intake {
+namespace quelvane::workfolder {
 
 namespace fs = std::filesystem;
 
@@ -309,4 +309,4 @@ std::string describe(const RecoveryNote& note, bool restoring)
                           : "la ejecución siguiente devolvió las tablas de antes");
 }
 
-} // namespace quelvane::intake
+} // namespace quelvane::workfolder

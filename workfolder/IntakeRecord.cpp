@@ -1,17 +1,17 @@
-#include "intake/IntakeRecord.h"
+#include "workfolder/IntakeRecord.h"
 
 #include "common/Error.h"
 #include "common/hash/Sha256.h"
 #include "common/platform/Files.h"
 #include "common/platform/PathText.h"
 #include "common/text/CheckedText.h"
-#include "intake/Backup.h"
-#include "intake/BackupManifest.h"
+#include "workfolder/Backup.h"
+#include "workfolder/BackupManifest.h"
 
 #include <system_error>
 #include <vector>
 
-namespace quelvane::intake {
+namespace quelvane::workfolder {
 
 namespace fs = std::filesystem;
 
@@ -100,4 +100,4 @@ IntakeRecordReading readIntakeRecord(const fs::path& store, const fs::path& work
     return reading;
 }
 
-} // namespace quelvane::intake
+} // namespace quelvane::workfolder

@@ -13,7 +13,7 @@
 // two hidden folders are; once every file is in place it is renamed to say that only tidying is
 // left, and it goes last. A run that finds it knows that an earlier run stopped half-way, and
 // from which files are where it can finish that swap or put the old files back.
-namespace quelvane::intake {
+namespace quelvane::workfolder {
 
 inline constexpr std::string_view swapRecordName = ".quelvane-swap";
 inline constexpr std::string_view swapDoneName = ".quelvane-swap-done";
@@ -86,4 +86,4 @@ std::optional<RecoveryNote> readRecoveryNote(const std::filesystem::path& backup
 // "La carga que siguió a esta copia se interrumpió; ..." for listings.
 std::string describe(const RecoveryNote& note, bool restoring);
 
-} // namespace quelvane::intake
+} // namespace quelvane::workfolder

@@ -1,36 +1,31 @@
-#include "cli/BackupText.h"
+#include "workfolder/BackupText.h"
 
 #include "common/platform/PathText.h"
 #include "common/platform/RegionalTime.h"
 #include "common/text/Json.h"
-#include "intake/BackupManifest.h"
-#include "intake/BackupReport.h"
-#include "intake/SwapRecord.h"
+#include "workfolder/BackupManifest.h"
+#include "workfolder/BackupReport.h"
+#include "workfolder/SwapRecord.h"
 
 #include <algorithm>
 #include <cctype>
 #include <ctime>
 #include <optional>
 
-namespace quelvane::cli {
+namespace quelvane::workfolder {
 
+using platform::pathText;
 using text::jsonString;
 
-std::string pathText(const std::filesystem::path& path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-std::string localTimeText(const intake::Backup& backup)
+std::string localTimeText(const Backup& backup)
 {
     return platform::regionalDateTime(static_cast<std::time_t>(backup.createdMs / 1000));
 }
 
-std::string tablesText(const intake::Backup& backup)
+std::string tablesText(const Backup& backup)
 {
     std::string out;
-    for (const intake::BackedUpFile& file : backup.files) {
+    for (const BackedUpFile& file : backup.files) {
         const std::filesystem::path name(file.name);
         std::string extension = platform::pathText(name.extension());
         std::transform(extension.begin(), extension.end(), extension.begin(),
@@ -44,28 +39,27 @@ std::string tablesText(const intake::Backup& backup)
 namespace {
 
 // What became of the swap that followed the backup, when a later run had to finish or undo it.
-std::string recoveryJson(const intake::Backup& backup)
+std::string recoveryJson(const Backup& backup)
 {
-    const std::optional<intake::RecoveryNote> note = intake::readRecoveryNote(backup.folder);
+    const std::optional<RecoveryNote> note = readRecoveryNote(backup.folder);
     if (!note)
         return "null";
     return std::string("{\"completed\":") + (note->completed ? "true" : "false")
-        + ",\"time\":" + jsonString(intake::isoUtcTime(note->whenMs))
-        + ",\"text\":" + jsonString(intake::describe(*note, !backup.restoring.empty())) + "}";
+        + ",\"time\":" + jsonString(isoUtcTime(note->whenMs))
+        + ",\"text\":" + jsonString(describe(*note, !backup.restoring.empty())) + "}";
 }
 
 } // namespace
 
-std::string backupJson(const intake::Backup& backup)
+std::string backupJson(const Backup& backup)
 {
     std::string files = "[";
     for (std::size_t i = 0; i < backup.files.size(); ++i)
         files += (i ? "," : "") + jsonString(backup.files[i].name);
     files += "]";
-    const std::filesystem::path report = intake::reportOf(backup);
-    return "{\"id\":" + jsonString(backup.id) + ",\"time\":" + jsonString(intake::isoUtcTime(backup.createdMs))
-        + ",\"folder\":" + jsonString(pathText(backup.folder))
-        + ",\"workdir\":" + jsonString(pathText(backup.workingFolder))
+    const std::filesystem::path report = reportOf(backup);
+    return "{\"id\":" + jsonString(backup.id) + ",\"time\":" + jsonString(isoUtcTime(backup.createdMs)) + ",\"folder\":"
+        + jsonString(pathText(backup.folder)) + ",\"workdir\":" + jsonString(pathText(backup.workingFolder))
         + ",\"centreDocument\":" + text::jsonStringOrNull(pathText(backup.centreDocument))
         + ",\"centreDocumentSha256\":" + text::jsonStringOrNull(backup.centreDocumentSha256)
         + ",\"restoring\":" + text::jsonStringOrNull(backup.restoring) + ",\"files\":" + files
@@ -73,4 +67,4 @@ std::string backupJson(const intake::Backup& backup)
         + ",\"recovery\":" + recoveryJson(backup) + ",\"damaged\":" + (backup.damaged ? "true" : "false") + "}";
 }
 
-} // namespace quelvane::cli
+} // namespace quelvane::workfolder

@@ -1,6 +1,6 @@
-#include "intake/TableSwap.h"
+#include "workfolder/TableSwap.h"
 
-#include "IntakeTestSupport.h"
+#include "TestFiles.h"
 #include "common/Error.h"
 #include "common/platform/ExclusiveFile.h"
 #include "common/platform/Files.h"
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace quelvane::intake {
+namespace quelvane::workfolder {
 namespace {
 
 using namespace testsupport;
@@ -116,4 +116,4 @@ TEST_F(Swap, FailedRollbackKeepsTheOldFilesAndSaysWhere)
 }
 
 } // namespace
-} // namespace quelvane::intake
+} // namespace quelvane::workfolder

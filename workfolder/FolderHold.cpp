@@ -1,9 +1,9 @@
-#include "intake/FolderHold.h"
+#include "workfolder/FolderHold.h"
 
-#include "intake/SwapRecord.h"
-#include "intake/TableSwap.h"
+#include "workfolder/SwapRecord.h"
+#include "workfolder/TableSwap.h"
 
-namespace quelvane::intake {
+namespace quelvane::workfolder {
 
 namespace fs = std::filesystem;
 
@@ -22,7 +22,7 @@ std::string recover(const fs::path& workingFolder)
 
 FolderHold::FolderHold(const fs::path& workingFolder, Purpose purpose)
 {
-    using Mode = platform::FolderLock::Mode;
+    using Mode = FolderLock::Mode;
     switch (purpose) {
     case Purpose::Replace:
         lock_.emplace(workingFolder, Mode::Exclusive);
@@ -47,4 +47,4 @@ FolderHold::FolderHold(const fs::path& workingFolder, Purpose purpose)
     }
 }
 
-} // namespace quelvane::intake
+} // namespace quelvane::workfolder

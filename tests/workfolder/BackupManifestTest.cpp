@@ -1,11 +1,11 @@
-#include "intake/BackupManifest.h"
+#include "workfolder/BackupManifest.h"
 
 #include "common/hash/SealedText.h"
 
 #include <gtest/gtest.h>
 #include <string>
 
-namespace quelvane::intake {
+namespace quelvane::workfolder {
 namespace {
 
 namespace fs = std::filesystem;
@@ -107,4 +107,4 @@ TEST(BackupManifest, IdTimesSortByAgeAndReadBack)
 }
 
 } // namespace
-} // namespace quelvane::intake
+} // namespace quelvane::workfolder

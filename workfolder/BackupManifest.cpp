@@ -1,4 +1,4 @@
-#include "intake/BackupManifest.h"
+#include "workfolder/BackupManifest.h"
 
 #include "common/hash/SealedText.h"
 #include "common/platform/PathText.h"
@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstdio>
 
-namespace quelvane::intake {
+namespace quelvane::workfolder {
 
 namespace fs = std::filesystem;
 
@@ -233,4 +233,4 @@ Backup readDamagedManifest(std::string_view text)
     return backup;
 }
 
-} // namespace quelvane::intake
+} // namespace quelvane::workfolder

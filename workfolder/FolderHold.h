@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/platform/FolderLock.h"
+#include "workfolder/FolderLock.h"
 
 #include <filesystem>
 #include <optional>
@@ -8,7 +8,7 @@
 
 // A run's hold on the working folder for as long as it works there: the folder's lock, and before
 // anything else the finishing or undoing of a swap of tables that an earlier run left half done.
-namespace quelvane::intake {
+namespace quelvane::workfolder {
 
 class FolderHold {
 public:
@@ -18,7 +18,7 @@ public:
         Inspect, // the dry run: shared, nothing written, an unfinished swap only noticed
     };
 
-    // Throws platform::FolderBusy when another run holds the folder, quelvane::Error when an
+    // Throws FolderBusy when another run holds the folder, quelvane::Error when an
     // unfinished swap can be neither finished nor undone.
     FolderHold(const std::filesystem::path& workingFolder, Purpose purpose);
 
@@ -29,9 +29,9 @@ public:
     bool pending() const { return pending_; }
 
 private:
-    std::optional<platform::FolderLock> lock_;
+    std::optional<FolderLock> lock_;
     std::string recovered_;
     bool pending_ = false;
 };
 
-} // namespace quelvane::intake
+} // namespace quelvane::workfolder

@@ -1,11 +1,11 @@
-#include "intake/TableSwap.h"
+#include "workfolder/TableSwap.h"
 
 #include "common/Error.h"
 #include "common/platform/ExclusiveFile.h"
 #include "common/platform/Files.h"
 #include "common/platform/PathText.h"
 #include "common/platform/SystemErrorText.h"
-#include "intake/SwapRecord.h"
+#include "workfolder/SwapRecord.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,7 +14,7 @@
 #include <set>
 #include <system_error>
 
-namespace quelvane::intake {
+namespace quelvane::workfolder {
 
 namespace fs = std::filesystem;
 
@@ -178,4 +178,4 @@ void swapTables(const fs::path& workingFolder, const fs::path& stagingFolder, co
     swapTables(workingFolder, stagingFolder, fileNames, platform::renameFile, owner);
 }
 
-} // namespace quelvane::intake
+} // namespace quelvane::workfolder
