@@ -1,7 +1,6 @@
 #include "app/form/FormLogic.h"
 
 #include "app/form/Messages.h"
-#include "app/form/ResultReport.h"
 #include "common/Error.h"
 #include "common/platform/ApplicationData.h"
 #include "common/platform/MissingInputText.h"
@@ -98,7 +97,7 @@ FormLogic::FormLogic(FormSettings settings, FormWindow& window, FormEngine engin
 
 void FormLogic::FormCreate()
 {
-    state_.EstadoTransformado = 0;
+    state_.EstadoTransformado = report::HostResult::NothingDone;
     const Handshake handshake = readHandshake(settings_.arguments);
     if (!handshake.error.empty()) {
         showError(messages::withFullStop(handshake.error));
@@ -148,7 +147,7 @@ void FormLogic::BExportarClick()
     }
     if (!confirmLosses()) {
         // Nothing done: the host reads 0, as for a run that was never made.
-        state_.EstadoTransformado = 0;
+        state_.EstadoTransformado = report::HostResult::NothingDone;
         window_.closeWindow();
         return;
     }
@@ -244,7 +243,7 @@ void FormLogic::run(const FormEngine::Run& engine, std::string_view missingMessa
         showError(messages::withFullStop(platform::errorMessage(error)));
         return;
     }
-    state_.EstadoTransformado = 1;
+    state_.EstadoTransformado = report::HostResult::Done;
     if (outcome.headline.empty())
         window_.showMessage(MessageKind::Information, std::string(messages::finished), outcome.summary);
     else
@@ -259,7 +258,7 @@ void FormLogic::inputMissing(std::string_view message, const std::string& detail
 {
     window_.showMessage(MessageKind::Information, std::string(message), details);
     if (state_.NumParametros == 2) {
-        state_.EstadoTransformado = -1;
+        state_.EstadoTransformado = report::HostResult::InputMissing;
         window_.closeWindow();
     }
 }
@@ -299,7 +298,7 @@ void FormLogic::FormClose()
         return;
     }
     try {
-        writeResultReport(settings_.reportFolder, state_.EstadoTransformado);
+        report::writeResultReport(settings_.reportFolder, state_.EstadoTransformado);
     } catch (const std::exception& error) {
         showError(messages::reportNotWritten(state_.EstadoTransformado), error.what());
     }

@@ -1,4 +1,4 @@
-#include "app/form/ResultReport.h"
+#include "common/report/ResultReport.h"
 
 #include "common/platform/Files.h"
 #include "common/text/Text.h"
@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-namespace quelvane::app {
+namespace quelvane::report {
 
 namespace {
 
@@ -156,14 +156,15 @@ std::string setIniValue(std::string_view ini, std::string_view section, std::str
     return out;
 }
 
-void writeResultReport(const std::filesystem::path& folder, int code)
+void writeResultReport(const std::filesystem::path& folder, HostResult result)
 {
     const auto file = folder / reportFileName;
     std::error_code error;
     const bool exists = std::filesystem::exists(file, error);
     // When existence cannot even be asked, reading says why; writing blindly could lose the file.
     const std::string current = (exists || error) ? platform::readFile(file) : std::string {};
-    platform::atomicWriteFile(file, setIniValue(current, reportSection, reportKey, text::integerText(code)));
+    platform::atomicWriteFile(
+        file, setIniValue(current, reportSection, reportKey, text::integerText(static_cast<std::int32_t>(result))));
 }
 
-} // namespace quelvane::app
+} // namespace quelvane::report
