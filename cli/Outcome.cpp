@@ -2,10 +2,10 @@
 
 #include "common/Error.h"
 #include "common/platform/ExclusiveFile.h"
-#include "common/platform/FolderLock.h"
 #include "common/platform/PathText.h"
 #include "common/platform/SystemErrorText.h"
 #include "common/text/Json.h"
+#include "workfolder/FolderLock.h"
 
 #include <iostream>
 
@@ -102,7 +102,7 @@ CommandFailure failureOf(const std::exception& error)
         return {ExitCode::MissingInput, "missingInput", messageOf(error)};
     if (dynamic_cast<const platform::FileInUse*>(&error) != nullptr)
         return {ExitCode::Failure, "fileInUse", messageOf(error)};
-    if (dynamic_cast<const platform::FolderBusy*>(&error) != nullptr)
+    if (dynamic_cast<const workfolder::FolderBusy*>(&error) != nullptr)
         return {ExitCode::Failure, "folderBusy", messageOf(error)};
     return {ExitCode::Failure, "failed", messageOf(error)};
 }

@@ -1,11 +1,11 @@
-#include "cli/BackupText.h"
 #include "cli/Commands.h"
 #include "cli/Outcome.h"
 #include "common/platform/PathText.h"
 #include "common/platform/Shell.h"
 #include "common/text/Json.h"
 #include "common/text/Text.h"
-#include "intake/Restore.h"
+#include "workfolder/BackupText.h"
+#include "workfolder/Restore.h"
 
 #include <set>
 
@@ -13,16 +13,16 @@ namespace quelvane::cli {
 
 namespace {
 
-std::vector<std::string> names(const intake::Backup& backup)
+std::vector<std::string> names(const workfolder::Backup& backup)
 {
     std::vector<std::string> out;
-    for (const intake::BackedUpFile& file : backup.files)
+    for (const workfolder::BackedUpFile& file : backup.files)
         out.push_back(file.name);
     return out;
 }
 
 // The files that were there before the restore and that the restored backup does not have.
-std::vector<std::string> removedFiles(const intake::RestoreResult& result)
+std::vector<std::string> removedFiles(const workfolder::RestoreResult& result)
 {
     std::set<std::string> restored;
     for (const std::string& name : names(result.restored))
@@ -42,11 +42,11 @@ std::string joined(const std::vector<std::string>& values)
     return out.empty() ? std::string("ninguno") : out;
 }
 
-std::string described(const intake::RestoreResult& result)
+std::string described(const workfolder::RestoreResult& result)
 {
-    const intake::Backup& restored = result.restored;
+    const workfolder::Backup& restored = result.restored;
     std::string out = result.recovered.empty() ? std::string() : result.recovered + "\n";
-    out += "Restaurada la copia de seguridad " + restored.id + " (" + localTimeText(restored);
+    out += "Restaurada la copia de seguridad " + restored.id + " (" + workfolder::localTimeText(restored);
     if (!restored.centreDocument.empty())
         out += ", anterior a la carga de " + platform::pathText(restored.centreDocument);
     out += ") en la carpeta de trabajo " + platform::pathText(restored.workingFolder) + ".\n";
@@ -63,11 +63,11 @@ std::string described(const intake::RestoreResult& result)
 int restoreCommand(const CommandLine& line)
 {
     return reportOutcome(line, [&] {
-        const intake::RestoreResult result = intake::restoreBackup(workingFolder(line), line.backupId);
+        const workfolder::RestoreResult result = workfolder::restoreBackup(workingFolder(line), line.backupId);
         text::JsonWriter json;
         json.beginObject();
-        json.key("restored").raw(backupJson(result.restored));
-        json.key("previous").raw(backupJson(result.previous));
+        json.key("restored").raw(workfolder::backupJson(result.restored));
+        json.key("previous").raw(workfolder::backupJson(result.previous));
         json.key("restoredFiles").strings(names(result.restored));
         json.key("removedFiles").strings(removedFiles(result));
         json.key("recovered").stringOrNull(result.recovered);

@@ -1,4 +1,3 @@
-#include "cli/BackupText.h"
 #include "cli/Commands.h"
 #include "cli/Outcome.h"
 #include "common/platform/ApplicationData.h"
@@ -11,6 +10,8 @@
 #include <ctime>
 
 namespace quelvane::cli {
+
+using platform::pathText;
 
 namespace {
 

@@ -16,6 +16,9 @@ inline constexpr std::string_view COUNTSES = "COUNTSES";
 inline constexpr std::string_view ASIGT = "ASIGT";
 inline constexpr std::string_view SOLUC = "SOLUC";
 
+// The tables that an intake builds, in the order its loaders write them.
+inline constexpr std::string_view builtTables[] = {ASIGNOMT, PROFT, AULAT, GRUPOST, DIASHORAST, COUNTSES, ASIGT};
+
 namespace field {
 inline constexpr std::string_view COD = "COD";
 inline constexpr std::string_view ABREV = "ABREV";

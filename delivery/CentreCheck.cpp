@@ -5,8 +5,8 @@
 #include "common/platform/Files.h"
 #include "common/platform/PathText.h"
 #include "common/platform/RegionalTime.h"
-#include "intake/Backup.h"
-#include "intake/IntakeRecord.h"
+#include "workfolder/Backup.h"
+#include "workfolder/IntakeRecord.h"
 
 #include <ctime>
 #include <system_error>
@@ -22,7 +22,7 @@ std::string centreText(std::string_view codigo)
     return codigo.empty() ? std::string("(sin código)") : std::string(codigo);
 }
 
-std::string loadedText(const intake::IntakeRecord& record)
+std::string loadedText(const workfolder::IntakeRecord& record)
 {
     return "«" + platform::pathText(record.centreDocument) + "», el "
         + platform::regionalDateTime(static_cast<std::time_t>(record.loadedMs / 1000));
@@ -41,14 +41,14 @@ std::vector<std::string> checkCentre(const fs::path& store, const fs::path& work
 {
     if (store.empty())
         return {};
-    const intake::IntakeRecordReading reading = intake::readIntakeRecord(store, workingFolder);
+    const workfolder::IntakeRecordReading reading = workfolder::readIntakeRecord(store, workingFolder);
     if (reading.damaged)
         return {"El registro de la última carga de esta carpeta de trabajo (" + platform::pathText(reading.file)
                 + ") está dañado: no se ha podido comprobar que el documento sea del mismo centro que las tablas de "
                   "trabajo. Compruebe que eligió el documento del que se cargaron."};
     if (!reading.record)
         return {};
-    const intake::IntakeRecord& record = *reading.record;
+    const workfolder::IntakeRecord& record = *reading.record;
     if (record.codigo != codigo)
         throw Error("El documento " + platform::pathText(centreDocument) + " es del centro " + centreText(codigo)
                     + ", pero las tablas de trabajo se cargaron del centro " + centreText(record.codigo) + " (desde "

@@ -16,7 +16,7 @@
 #include "delivery/Delivery.h"
 #include "delivery/EscribirActividades.h"
 #include "delivery/SolucFields.h"
-#include "intake/FolderHold.h"
+#include "workfolder/FolderHold.h"
 
 #include <initializer_list>
 #include <optional>
@@ -156,7 +156,7 @@ DeliverySummary runDelivery(const fs::path& centreDocument, const fs::path& work
 {
     requireInputs(centreDocument, workingFolder);
 
-    const intake::FolderHold hold(workingFolder, intake::FolderHold::Purpose::Read);
+    const workfolder::FolderHold hold(workingFolder, workfolder::FolderHold::Purpose::Read);
     DeliveryTables tables = openTables(workingFolder);
     requireFields(tables, workingFolder);
 

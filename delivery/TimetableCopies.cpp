@@ -7,7 +7,7 @@
 #include "common/platform/RandomSuffix.h"
 #include "common/platform/SystemErrorText.h"
 #include "common/text/CheckedText.h"
-#include "intake/BackupManifest.h"
+#include "workfolder/BackupManifest.h"
 
 #include <algorithm>
 #include <chrono>
@@ -45,7 +45,7 @@ std::vector<fs::path> copyFolders(const fs::path& store)
     std::error_code error;
     for (fs::directory_iterator it(store, error), end; !error && it != end; it.increment(error)) {
         std::error_code typeError;
-        if (it->is_directory(typeError) && intake::idTimeMs(it->path().filename().string()))
+        if (it->is_directory(typeError) && workfolder::idTimeMs(it->path().filename().string()))
             folders.push_back(it->path());
     }
     return folders;
@@ -57,10 +57,10 @@ std::pair<std::string, std::int64_t> newCopyFolder(const fs::path& store)
     ensureFolder(store);
     std::int64_t created = nowMs();
     for (const fs::path& folder : copyFolders(store))
-        if (const auto earlier = intake::idTimeMs(folder.filename().string()); earlier && *earlier >= created)
+        if (const auto earlier = workfolder::idTimeMs(folder.filename().string()); earlier && *earlier >= created)
             created = *earlier + 1;
     for (int attempt = 0; attempt <= 10; ++attempt) {
-        std::string id = intake::idTime(created) + "-" + platform::randomSuffix(4);
+        std::string id = workfolder::idTime(created) + "-" + platform::randomSuffix(4);
         if (platform::createFolder(store / id))
             return {std::move(id), created};
     }
@@ -101,7 +101,7 @@ std::optional<TimetableCopy> readCopy(const fs::path& folder)
     TimetableCopy copy;
     copy.id = folder.filename().string();
     copy.folder = folder;
-    copy.createdMs = intake::idTimeMs(copy.id).value_or(0);
+    copy.createdMs = workfolder::idTimeMs(copy.id).value_or(0);
     const std::string& document = entries->at("document");
     copy.document = fs::path(std::u8string(document.begin(), document.end()));
     copy.sha256 = entries->at("sha256");
@@ -115,7 +115,7 @@ std::optional<TimetableCopy> readCopy(const fs::path& folder)
 
 std::string manifestText(const TimetableCopy& copy)
 {
-    return text::checkedText({{"time", intake::isoUtcTime(copy.createdMs)},
+    return text::checkedText({{"time", workfolder::isoUtcTime(copy.createdMs)},
                               {"document", platform::pathText(copy.document)},
                               {"size", std::to_string(copy.size)},
                               {"sha256", copy.sha256}});
@@ -278,7 +278,8 @@ TimetableRestore restoreTimetable(const fs::path& store, const std::string& id)
 {
     const std::string untouched = " No se ha cambiado nada.";
     std::error_code error;
-    if (!intake::idTimeMs(id) || id.find_first_of("/\\") != std::string::npos || !fs::is_directory(store / id, error))
+    if (!workfolder::idTimeMs(id) || id.find_first_of("/\\") != std::string::npos
+        || !fs::is_directory(store / id, error))
         throw Error("No hay ninguna copia de documento de horario con el identificador «" + id + "» en "
                     + platform::pathText(store) + "; quelvane-cli timetables las muestra." + untouched);
     const std::optional<TimetableCopy> copy = readCopy(store / id);

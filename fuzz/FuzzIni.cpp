@@ -1,7 +1,7 @@
 // The result report's INI editor on an arbitrary file: the host must then read the value that
 // was set, whatever else the file holds, and setting it twice must be setting it once.
 #include "FuzzSupport.h"
-#include "app/form/ResultReport.h"
+#include "common/report/ResultReport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -70,12 +70,12 @@ std::optional<std::string> readValue(std::string_view ini, std::string_view sect
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view ini = bytesOf(data, size);
-    const std::string once = app::setIniValue(ini, app::reportSection, app::reportKey, "1");
-    const std::optional<std::string> read = readValue(once, app::reportSection, app::reportKey);
+    const std::string once = report::setIniValue(ini, report::reportSection, report::reportKey, "1");
+    const std::optional<std::string> read = readValue(once, report::reportSection, report::reportKey);
     if (read != "1")
         broken("the host would read «" + read.value_or("(nothing)") + "» instead of 1");
-    const std::string twice = app::setIniValue(once, app::reportSection, app::reportKey, "-1");
-    if (twice != app::setIniValue(ini, app::reportSection, app::reportKey, "-1"))
+    const std::string twice = report::setIniValue(once, report::reportSection, report::reportKey, "-1");
+    if (twice != report::setIniValue(ini, report::reportSection, report::reportKey, "-1"))
         broken("setting the value twice gives another file than setting it once");
     return 0;
 }

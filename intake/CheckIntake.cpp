@@ -5,20 +5,22 @@
 #include "common/platform/PathText.h"
 #include "common/platform/SystemErrorText.h"
 #include "common/text/Text.h"
-#include "intake/Backup.h"
 #include "intake/Check.h"
-#include "intake/FolderHold.h"
 #include "intake/IntakeSteps.h"
-#include "intake/SwapRecord.h"
 #include "intake/TableDifference.h"
-#include "intake/TableSwap.h"
 #include "intake/ValueErrors.h"
+#include "workfolder/Backup.h"
+#include "workfolder/FolderHold.h"
+#include "workfolder/SwapRecord.h"
+#include "workfolder/TableSwap.h"
+#include "workfolder/WorkingFiles.h"
 
 #include <system_error>
 
 namespace quelvane::intake {
 
 namespace fs = std::filesystem;
+using namespace workfolder;
 
 namespace {
 
@@ -107,7 +109,7 @@ CheckReport checkIntake(const fs::path& centreDocument, const fs::path& workingF
     checkNotInUse(workingFolder, replaced);
     checkBackupStore();
 
-    for (std::string_view table : builtTables) {
+    for (std::string_view table : tables::builtTables) {
         const std::string dbf = std::string(table) + ".DBF";
         fs::path current;
         for (const std::string& name : replaced)

@@ -2,7 +2,7 @@
 #include "common/text/Json.h"
 #include "intake/Check.h"
 #include "intake/SummaryText.h"
-#include "intake/SwapRecord.h"
+#include "workfolder/SwapRecord.h"
 
 #include <string>
 
@@ -86,7 +86,7 @@ std::string describe(const CheckReport& report)
     std::string out = "Prueba de la carga: no se ha cambiado nada en la carpeta de trabajo "
         + platform::pathText(report.workingFolder) + ".\n";
     if (report.swapPending)
-        out += pendingSwapText(report.workingFolder) + "\n";
+        out += workfolder::pendingSwapText(report.workingFolder) + "\n";
     if (!report.lastRecovery.empty())
         out += report.lastRecovery + "\n";
     out += describeTables(report.summary, "La carga dejaría estas tablas:");

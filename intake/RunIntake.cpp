@@ -9,16 +9,17 @@
 #include "common/text/Text.h"
 #include "common/xml/AttributeValue.h"
 #include "common/xml/Document.h"
-#include "intake/Backup.h"
-#include "intake/BackupReport.h"
-#include "intake/FolderHold.h"
-#include "intake/HiddenFolderText.h"
 #include "intake/Intake.h"
 #include "intake/IntakeContext.h"
-#include "intake/IntakeRecord.h"
 #include "intake/IntakeSteps.h"
-#include "intake/TableSwap.h"
 #include "intake/ValueErrors.h"
+#include "workfolder/Backup.h"
+#include "workfolder/BackupReport.h"
+#include "workfolder/FolderHold.h"
+#include "workfolder/HiddenFolderText.h"
+#include "workfolder/IntakeRecord.h"
+#include "workfolder/TableSwap.h"
+#include "workfolder/WorkingFiles.h"
 
 #include <chrono>
 #include <map>
@@ -29,8 +30,7 @@
 namespace quelvane::intake {
 
 namespace fs = std::filesystem;
-
-static_assert(builtTables[0] == tables::ASIGNOMT && builtTables[6] == tables::ASIGT);
+using namespace workfolder;
 
 namespace {
 
@@ -39,7 +39,7 @@ namespace {
 std::vector<TableRows> countRows(const fs::path& folder, const std::map<std::string, int>& noted)
 {
     std::vector<TableRows> counted;
-    for (std::string_view name : builtTables) {
+    for (std::string_view name : tables::builtTables) {
         const auto found = noted.find(std::string(name));
         if (found != noted.end()) {
             counted.push_back({std::string(name), found->second});
@@ -54,18 +54,6 @@ std::vector<TableRows> countRows(const fs::path& folder, const std::map<std::str
 
 } // namespace
 
-std::vector<std::string> intakeFileNames()
-{
-    std::vector<std::string> names;
-    for (std::string_view table : builtTables) {
-        names.push_back(std::string(table) + ".DBF");
-        names.push_back(std::string(table) + ".MDX");
-    }
-    names.push_back(std::string(tables::CURSOST) + ".DBF");
-    names.push_back(std::string(tables::CURSOST) + ".MDX");
-    return names;
-}
-
 xml::Document loadCentreDocument(const fs::path& file, const std::function<void(std::string_view)>& seen)
 {
     if (const auto detail = platform::missingFileDetail(file, "el documento del centro"))
@@ -76,12 +64,6 @@ xml::Document loadCentreDocument(const fs::path& file, const std::function<void(
         throw Error("El archivo " + platform::pathText(file) + " no es un documento del centro: su elemento raíz es «"
                     + (root.isNull() ? std::string() : root.name()) + "» en lugar de «Centro».");
     return document;
-}
-
-void requireWorkingFolder(const fs::path& workingFolder)
-{
-    if (const auto problem = platform::workingFolderProblem(workingFolder))
-        throw Error(*problem, Remedy::ChooseWorkingFolder);
 }
 
 IntakeSummary buildTables(const xml::Document& document, const fs::path& folder)

@@ -1,17 +1,16 @@
 #include "app/form/FormLogic.h"
 
 #include "app/form/Messages.h"
-#include "app/form/ResultReport.h"
 #include "common/Error.h"
 #include "common/platform/ApplicationData.h"
 #include "common/platform/MissingInputText.h"
 #include "common/platform/PathText.h"
-#include "common/platform/RegionalTime.h"
 #include "delivery/Delivery.h"
-#include "intake/Backup.h"
 #include "intake/Check.h"
 #include "intake/Intake.h"
-#include "intake/Restore.h"
+#include "workfolder/Backup.h"
+#include "workfolder/BackupText.h"
+#include "workfolder/Restore.h"
 
 #include <ctime>
 #include <exception>
@@ -68,15 +67,14 @@ FormEngine standardEngine()
         return intake::describeLosses(intake::checkIntake(document, workingFolder));
     };
     engine.newestUndo = [](const std::filesystem::path& workingFolder) -> std::optional<UndoChoice> {
-        for (const intake::Backup& backup : intake::listBackups(platform::backupFolder(), workingFolder))
+        for (const workfolder::Backup& backup : workfolder::listBackups(platform::backupFolder(), workingFolder))
             if (backup.restoring.empty())
-                return UndoChoice {backup.id,
-                                   platform::regionalDateTime(static_cast<std::time_t>(backup.createdMs / 1000)),
+                return UndoChoice {backup.id, workfolder::localTimeText(backup),
                                    platform::pathText(backup.centreDocument)};
         return std::nullopt;
     };
     engine.restore = [](const std::filesystem::path& workingFolder, const std::string& id) {
-        const intake::RestoreResult result = intake::restoreBackup(workingFolder, id);
+        const workfolder::RestoreResult result = workfolder::restoreBackup(workingFolder, id);
         return (result.recovered.empty() ? std::string() : result.recovered + "\n")
             + "Restaurada la copia de seguridad " + result.restored.id + " en la carpeta de trabajo "
             + platform::pathText(result.restored.workingFolder)
@@ -94,7 +92,7 @@ FormLogic::FormLogic(FormSettings settings, FormWindow& window, FormEngine engin
 
 void FormLogic::FormCreate()
 {
-    state_.EstadoTransformado = 0;
+    state_.EstadoTransformado = report::HostResult::NothingDone;
     const Handshake handshake = readHandshake(settings_.arguments);
     if (!handshake.error.empty()) {
         showError(messages::withFullStop(handshake.error));
@@ -144,7 +142,7 @@ void FormLogic::BExportarClick()
     }
     if (!confirmLosses()) {
         // Nothing done: the host reads 0, as for a run that was never made.
-        state_.EstadoTransformado = 0;
+        state_.EstadoTransformado = report::HostResult::NothingDone;
         window_.closeWindow();
         return;
     }
@@ -245,7 +243,7 @@ void FormLogic::run(const FormEngine::Run& engine, std::string_view missingMessa
         showError(messages::errorText(error));
         return;
     }
-    state_.EstadoTransformado = 1;
+    state_.EstadoTransformado = report::HostResult::Done;
     if (outcome.headline.empty())
         window_.showMessage(MessageKind::Information, std::string(messages::finished), outcome.summary);
     else
@@ -260,7 +258,7 @@ void FormLogic::inputMissing(std::string_view message, const std::string& detail
 {
     window_.showMessage(MessageKind::Information, std::string(message), details);
     if (state_.NumParametros == 2) {
-        state_.EstadoTransformado = -1;
+        state_.EstadoTransformado = report::HostResult::InputMissing;
         window_.closeWindow();
     }
 }
@@ -300,7 +298,7 @@ void FormLogic::FormClose()
         return;
     }
     try {
-        writeResultReport(settings_.reportFolder, state_.EstadoTransformado);
+        report::writeResultReport(settings_.reportFolder, state_.EstadoTransformado);
     } catch (const std::exception& error) {
         showError(messages::reportNotWritten(state_.EstadoTransformado), error.what());
     }

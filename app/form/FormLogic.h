@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/form/FormWindow.h"
+#include "common/report/ResultReport.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -23,8 +24,8 @@ struct FormSettings {
 struct FormState {
     // The centre document chosen last; both directions share it and a cancelled dialog keeps it.
     std::filesystem::path FicheroXML;
-    // What the host reads at close: 1 a run finished, -1 its input was missing, 0 neither.
-    std::int32_t EstadoTransformado = 0;
+    // What the host reads at close.
+    report::HostResult EstadoTransformado = report::HostResult::NothingDone;
     // 2 when the window lives inside the host's window; a run then closes it, and closing
     // writes the result report.
     std::int32_t NumParametros = 0;

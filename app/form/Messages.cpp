@@ -51,9 +51,10 @@ std::string hostWindowRefused(std::uint32_t handle)
         + " de Vortimo; se abre aparte y no comunicará ningún resultado.";
 }
 
-std::string reportNotWritten(int code)
+std::string reportNotWritten(report::HostResult result)
 {
-    return "No se ha podido comunicar el resultado (Transformado = " + text::integerText(code) + ") a Vortimo.";
+    return "No se ha podido comunicar el resultado (Transformado = "
+        + text::integerText(static_cast<std::int32_t>(result)) + ") a Vortimo.";
 }
 
 std::string helpFileMissing(std::string_view file)

@@ -2,6 +2,7 @@
 
 #include "common/Error.h"
 #include "common/platform/MissingInputText.h"
+#include "common/report/ResultReport.h"
 
 #include <cstdint>
 #include <exception>
@@ -63,7 +64,7 @@ std::string hostWindowMissing(std::uint32_t handle);
 std::string hostWindowRefused(std::uint32_t handle);
 
 // The result report could not be written at close.
-std::string reportNotWritten(int code);
+std::string reportNotWritten(report::HostResult result);
 
 // The help file is not there, or nothing on this computer can show it. `file` is UTF-8.
 std::string helpFileMissing(std::string_view file);

@@ -2,7 +2,7 @@
 #include "app/qt/HelpViewer.h"
 #include "app/qt/TMForm.h"
 #include "common/Error.h"
-#include "common/platform/FolderLock.h"
+#include "workfolder/FolderLock.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +16,7 @@
 #include <optional>
 
 using namespace quelvane::app;
+using quelvane::report::HostResult;
 
 namespace {
 
@@ -239,7 +240,7 @@ void MainFormTest::panelsPerMode()
     auto form = world.makeForm(arguments);
 
     QCOMPARE(form->state().NumParametros, numParametros);
-    QCOMPARE(form->state().EstadoTransformado, 0);
+    QCOMPARE(form->state().EstadoTransformado, HostResult::NothingDone);
     QCOMPARE(world.messages, message.isEmpty() ? QStringList {} : QStringList {message});
     QCOMPARE(world.embeddedIn.size(), numParametros == 2 ? 1 : 0);
     if (numParametros == 2) {
@@ -366,7 +367,7 @@ void MainFormTest::runs()
     QTest::mouseClick(button(*form, direction == u"exportar" ? "BExportar" : "BImportar"), Qt::LeftButton);
 
     QCOMPARE(world.messages, messages);
-    QCOMPARE(form->state().EstadoTransformado, estado);
+    QCOMPARE(static_cast<int>(form->state().EstadoTransformado), estado);
     QCOMPARE(closed.size(), closes ? 1 : 0);
     QCOMPARE(form->isVisible(), !closes);
     const bool engineRan = dialog == u"existing";
@@ -407,8 +408,8 @@ void MainFormTest::aBusyWorkingFolderIsSaid()
     QVERIFY(soluc.open(QIODevice::WriteOnly));
     soluc.close();
     TMForm form(settings, services);
-    const quelvane::platform::FolderLock intakeUnderWay(settings.workingFolder,
-                                                        quelvane::platform::FolderLock::Mode::Exclusive);
+    const quelvane::workfolder::FolderLock intakeUnderWay(settings.workingFolder,
+                                                          quelvane::workfolder::FolderLock::Mode::Exclusive);
 
     form.BExportarClick();
     form.BImportarClick();
@@ -416,7 +417,7 @@ void MainFormTest::aBusyWorkingFolderIsSaid()
     const QString busy = QStringLiteral("error: Otra carga o restauración está en marcha en la carpeta de trabajo «")
         + world.path(QStringLiteral("VTEMP")) + QStringLiteral("»; espere a que termine.");
     QCOMPARE(world.messages, (QStringList {busy, qs(messages::deliveryReminder), busy}));
-    QCOMPARE(form.state().EstadoTransformado, 0);
+    QCOMPARE(form.state().EstadoTransformado, HostResult::NothingDone);
     QCOMPARE(QDir(world.path(QStringLiteral("VTEMP"))).entryList(QDir::Files | QDir::NoDotAndDotDot),
              QStringList {QStringLiteral("SOLUC.DBF")});
 }
@@ -512,7 +513,7 @@ void MainFormTest::resultBoxWarnsWhenSomethingWasLeftOut()
     form->BExportarClick();
     QCOMPARE(world.messages, QStringList {u"warning: 1 elemento no se ha cargado\nProceso finalizado"_qs});
     QCOMPARE(world.details, QStringList {"resumen de intake"});
-    QCOMPARE(form->state().EstadoTransformado, 1);
+    QCOMPARE(form->state().EstadoTransformado, HostResult::Done);
 }
 
 void MainFormTest::hostAsksBeforeLosingRows_data()
@@ -591,7 +592,7 @@ void MainFormTest::standaloneReviewAndUndo()
              u"¿Deshacer la carga de /docs/centro.xml hecha el 11/12/26 03:11:44? Las tablas "
              u"de trabajo volverán a estar como antes de ella.|"_qs);
     QCOMPARE(world.messages.back(), qs(messages::finished));
-    QCOMPARE(form->state().EstadoTransformado, 0);
+    QCOMPARE(form->state().EstadoTransformado, HostResult::NothingDone);
 }
 
 int runMainFormTest(int argc, char** argv)

@@ -8,7 +8,6 @@
 // Each test file registers its class here through a function that runs it.
 int runHandshakeTest(int argc, char** argv);
 int runMainFormTest(int argc, char** argv);
-int runResultReportTest(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -16,7 +15,6 @@ int main(int argc, char** argv)
     const std::map<QByteArray, std::function<int(int, char**)>> classes {
         {"HandshakeTest", runHandshakeTest},
         {"MainFormTest", runMainFormTest},
-        {"ResultReportTest", runResultReportTest},
     };
     // "quelvane_app_tests <Class> [QtTest options]" runs one class; no class runs them all.
     if (argc > 1) {

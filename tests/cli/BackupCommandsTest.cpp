@@ -1,6 +1,6 @@
 #include "CliSafetySupport.h"
 #include "common/platform/ExclusiveFile.h"
-#include "common/platform/FolderLock.h"
+#include "workfolder/FolderLock.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -91,7 +91,7 @@ TEST_F(BackupCommands, RestoreOfATableHeldOpenChangesNothing)
 TEST_F(BackupCommands, ABusyWorkingFolderStopsEveryCommandWithExitCodeOne)
 {
     const auto before = snapshot(work.path());
-    const platform::FolderLock intakeUnderWay(work.path(), platform::FolderLock::Mode::Exclusive);
+    const workfolder::FolderLock intakeUnderWay(work.path(), workfolder::FolderLock::Mode::Exclusive);
     const std::string busy = "Otra carga o restauración está en marcha en la carpeta de trabajo «"
         + work.path().string() + "»; espere a que termine.";
     for (const std::string& command : {"intake " + document("centro.xml"), std::string("restore"),

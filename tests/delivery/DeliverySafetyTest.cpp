@@ -7,8 +7,8 @@
 #include "delivery/Delivery.h"
 #include "delivery/TimetableCopies.h"
 #include "intake/Intake.h"
-#include "intake/Restore.h"
 #include "tests/host/FillSoluc.h"
+#include "workfolder/Restore.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -283,7 +283,7 @@ TEST_F(CentreCheck, ADamagedOrMissingRecordDoesNotBlockDelivery)
     EXPECT_TRUE(warningsOf(other).empty());
 
     writeFile(record, bytes);
-    intake::restoreBackup(store.path(), workdir(), "");
+    workfolder::restoreBackup(store.path(), workdir(), "");
     EXPECT_FALSE(fs::exists(record));
 }
 

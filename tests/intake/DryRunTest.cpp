@@ -1,9 +1,10 @@
 #include "IntakeTestSupport.h"
 #include "common/Error.h"
 #include "common/dbase/Table.h"
-#include "intake/Backup.h"
+#include "common/platform/ExclusiveFile.h"
 #include "intake/Check.h"
 #include "intake/Intake.h"
+#include "workfolder/Backup.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -2,13 +2,13 @@
 // dry runs share it. Another process holds the folder as each kind of run would, and every run
 // then either stops at once, naming what is under way, with nothing changed, or goes on.
 #include "RobustnessSupport.h"
-#include "common/platform/FolderLock.h"
 #include "delivery/Delivery.h"
-#include "intake/Backup.h"
 #include "intake/Check.h"
 #include "intake/Intake.h"
-#include "intake/Restore.h"
 #include "tests/host/FillSoluc.h"
+#include "workfolder/Backup.h"
+#include "workfolder/FolderLock.h"
+#include "workfolder/Restore.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@ namespace quelvane::robustness {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::FolderBusy;
-using platform::FolderLock;
+using workfolder::FolderBusy;
+using workfolder::FolderLock;
 
 constexpr std::time_t someMoment = 1'726'000'000;
 
@@ -67,7 +67,7 @@ TEST_F(ConcurrentRuns, WhileAnIntakeOrRestoreRunsEveryOtherRunStopsAtOnceChangin
     const HeldByAnotherProcess intakeUnderWay = folderHeldElsewhere(work, FolderLock::Mode::Exclusive);
 
     EXPECT_EQ(busyError([&] { intake::runIntake(document, work); }), expected);
-    EXPECT_EQ(busyError([&] { intake::restoreBackup(store, work, backupId); }), expected);
+    EXPECT_EQ(busyError([&] { workfolder::restoreBackup(store, work, backupId); }), expected);
     EXPECT_EQ(busyError([&] { delivery::runDelivery(document, work, someMoment); }), expected);
     EXPECT_EQ(busyError([&] { intake::checkIntake(document, work); }), expected);
 
@@ -85,7 +85,7 @@ TEST_F(ConcurrentRuns, WhileADeliveryRunsIntakeAndRestoreStopDeliveriesGoOn)
     const HeldByAnotherProcess deliveryUnderWay = folderHeldElsewhere(work, FolderLock::Mode::Shared);
 
     EXPECT_EQ(busyError([&] { intake::runIntake(document, work); }), expected);
-    EXPECT_EQ(busyError([&] { intake::restoreBackup(store, work, backupId); }), expected);
+    EXPECT_EQ(busyError([&] { workfolder::restoreBackup(store, work, backupId); }), expected);
     EXPECT_EQ(snapshot(work), tables);
     EXPECT_EQ(busyError([&] { delivery::runDelivery(document, work, someMoment); }), "");
     EXPECT_EQ(busyError([&] { intake::checkIntake(document, work); }), "");
@@ -98,7 +98,7 @@ TEST_F(ConcurrentRuns, AKilledRunLeavesNoLockBehind)
     EXPECT_THROW(intake::runIntake(document, work), FolderBusy);
     intakeUnderWay.kill();
     EXPECT_NO_THROW(intake::runIntake(document, work));
-    EXPECT_TRUE(fs::exists(work / platform::folderLockName));
+    EXPECT_TRUE(fs::exists(work / workfolder::folderLockName));
 }
 
 } // namespace

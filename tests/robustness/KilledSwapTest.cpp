@@ -7,13 +7,13 @@
 #include "RobustnessSupport.h"
 #include "common/platform/FaultInjection.h"
 #include "delivery/Delivery.h"
-#include "intake/Backup.h"
-#include "intake/BackupManifest.h"
 #include "intake/Check.h"
 #include "intake/Intake.h"
-#include "intake/Restore.h"
-#include "intake/SwapRecord.h"
 #include "tests/host/FillSoluc.h"
+#include "workfolder/Backup.h"
+#include "workfolder/BackupManifest.h"
+#include "workfolder/Restore.h"
+#include "workfolder/SwapRecord.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -66,7 +66,7 @@ protected:
         std::size_t last = 0;
         for (std::size_t i = 0; i < seen.size(); ++i) {
             const std::string name = seen[i].file.filename().string();
-            if (first == 0 && name.find(intake::swapRecordName) != std::string::npos)
+            if (first == 0 && name.find(workfolder::swapRecordName) != std::string::npos)
                 first = i + 1;
             if (seen[i].file.parent_path() == work || seen[i].file.parent_path().parent_path() == work)
                 last = i + 1;
@@ -90,7 +90,7 @@ protected:
             ASSERT_TRUE(child.finished);
             ASSERT_EQ(child.exitCode, platform::stoppedExitCode);
 
-            const bool pending = intake::swapPending(work);
+            const bool pending = workfolder::swapPending(work);
             if (pending) {
                 const intake::CheckReport check = intake::checkIntake(document, work);
                 EXPECT_TRUE(check.swapPending);
@@ -106,7 +106,7 @@ protected:
                 ++undone;
             else
                 ADD_FAILURE() << "the folder holds neither the old tables nor the new ones";
-            EXPECT_FALSE(intake::swapPending(work));
+            EXPECT_FALSE(workfolder::swapPending(work));
             if (HasFatalFailure())
                 return;
         }
@@ -139,7 +139,7 @@ TEST_F(KilledSwap, RestoreIsFinishedOrUndoneByTheNextRun)
     const fs::path initialStore = scratch.path() / "copias-iniciales";
     fs::copy(work, initial, fs::copy_options::recursive);
     fs::copy(store, initialStore, fs::copy_options::recursive);
-    killAtEveryStep([&] { intake::restoreBackup(store, work, id); },
+    killAtEveryStep([&] { workfolder::restoreBackup(store, work, id); },
                     [&] {
                         replaceFolder(work, initial);
                         replaceFolder(store, initialStore);
@@ -175,15 +175,15 @@ TEST_F(KilledSwap, TheNextIntakeSaysWhatBecameOfTheSwapAndTheBackupRemembers)
         },
         0, std::chrono::seconds(120));
     ASSERT_EQ(child.exitCode, platform::stoppedExitCode);
-    ASSERT_TRUE(intake::swapPending(work));
-    const std::vector<intake::Backup> kept = intake::listBackups(store, work);
+    ASSERT_TRUE(workfolder::swapPending(work));
+    const std::vector<workfolder::Backup> kept = workfolder::listBackups(store, work);
     ASSERT_EQ(kept.size(), 1u);
 
     const intake::IntakeSummary summary = intake::runIntake(document, work);
     EXPECT_NE(summary.recovered.find("Una carga anterior se interrumpió"), std::string::npos) << summary.recovered;
     EXPECT_NE(summary.recovered.find(kept[0].id), std::string::npos) << summary.recovered;
     EXPECT_EQ(intake::describe(summary).rfind(summary.recovered, 0), 0u);
-    const std::optional<intake::RecoveryNote> note = intake::readRecoveryNote(kept[0].folder);
+    const std::optional<workfolder::RecoveryNote> note = workfolder::readRecoveryNote(kept[0].folder);
     ASSERT_TRUE(note);
     EXPECT_FALSE(note->completed);
     const intake::CheckReport check = intake::checkIntake(document, work);

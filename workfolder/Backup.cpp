@@ -1,0 +1,252 @@
+#include "workfolder/Backup.h"
+
+#include "common/Error.h"
+#include "common/hash/Sha256.h"
+#include "common/platform/ExclusiveFile.h"
+#include "common/platform/Files.h"
+#include "common/platform/PathText.h"
+#include "common/platform/RandomSuffix.h"
+#include "common/platform/SystemErrorText.h"
+#include "workfolder/BackupManifest.h"
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <system_error>
+
+namespace quelvane::workfolder {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::int64_t nowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// Folders of the store named like a backup; anything else there is left alone.
+std::vector<fs::path> backupFolders(const fs::path& store)
+{
+    std::vector<fs::path> folders;
+    std::error_code error;
+    for (fs::directory_iterator it(store, error), end; !error && it != end; it.increment(error)) {
+        std::error_code typeError;
+        if (it->is_directory(typeError) && idTimeMs(platform::pathText(it->path().filename())))
+            folders.push_back(it->path());
+    }
+    return folders;
+}
+
+// Backup ids sort by age even when the clock goes back or two backups fall in one millisecond.
+std::int64_t creationTime(const fs::path& store)
+{
+    std::int64_t created = nowMs();
+    for (const fs::path& folder : backupFolders(store))
+        if (const auto earlier = idTimeMs(platform::pathText(folder.filename())); earlier && *earlier >= created)
+            created = *earlier + 1;
+    return created;
+}
+
+// Creates the folder and those above it that are missing.
+void ensureFolder(const fs::path& folder)
+{
+    std::error_code error;
+    if (fs::is_directory(folder, error))
+        return;
+    if (folder.has_parent_path() && folder.parent_path() != folder)
+        ensureFolder(folder.parent_path());
+    if (!platform::createFolder(folder) && !fs::is_directory(folder, error))
+        throw Error("No se pudo crear la carpeta " + platform::pathText(folder)
+                    + ": ya hay un archivo con ese nombre.");
+}
+
+// Removes a backup left unfinished, unless it was completed.
+class UnfinishedBackup {
+public:
+    explicit UnfinishedBackup(fs::path folder)
+        : folder_(std::move(folder))
+    {
+    }
+    ~UnfinishedBackup()
+    {
+        if (!complete_)
+            platform::discardFolder(folder_);
+    }
+    UnfinishedBackup(const UnfinishedBackup&) = delete;
+    UnfinishedBackup& operator=(const UnfinishedBackup&) = delete;
+    void complete() { complete_ = true; }
+
+private:
+    fs::path folder_;
+    bool complete_ = false;
+};
+
+// The working file into the backup as a file of its own (a copy, or a reflink where the file
+// system offers one): never a second name of the working file, which the host may go on
+// writing in place through a handle it opened before the swap. The digest is of the bytes the
+// backup holds.
+BackedUpFile keepFile(const fs::path& source, const fs::path& kept, const std::string& name)
+{
+    hash::Sha256 digest;
+    // Flushed with the other copies once all are written, so that the disk writes them together.
+    const std::uintmax_t size = platform::copyFile(
+        source, kept, [&digest](std::string_view piece) { digest.update(piece); }, platform::Flush::Later);
+    return {name, digest.finishHex(), size};
+}
+
+std::optional<Backup> readBackup(const fs::path& folder)
+{
+    std::error_code error;
+    if (!fs::is_regular_file(folder / manifestName, error))
+        return std::nullopt;
+    std::string text;
+    try {
+        text = platform::readFile(folder / manifestName);
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+    // The manifest is written whole or not at all: one that does not verify was damaged since.
+    std::optional<Backup> backup = readManifest(text);
+    if (!backup) {
+        backup = readDamagedManifest(text);
+        backup->damaged = true;
+        if (backup->createdMs == 0)
+            backup->createdMs = idTimeMs(platform::pathText(folder.filename())).value_or(0);
+    }
+    backup->id = platform::pathText(folder.filename());
+    backup->folder = folder;
+    return backup;
+}
+
+} // namespace
+
+Backup makeBackup(const fs::path& store, const fs::path& workingFolder, const std::vector<std::string>& fileNames,
+                  const BackupReason& reason)
+{
+    try {
+        ensureFolder(store);
+        Backup backup;
+        backup.createdMs = creationTime(store);
+        for (int attempt = 0;; ++attempt) {
+            backup.id = idTime(backup.createdMs) + "-" + platform::randomSuffix(4);
+            backup.folder = store / backup.id;
+            if (platform::createFolder(backup.folder))
+                break;
+            if (attempt == 10)
+                throw Error("No se pudo crear la carpeta " + platform::pathText(backup.folder) + ": ya existe.");
+        }
+        UnfinishedBackup unfinished(backup.folder);
+
+        backup.workingFolder = platform::absolutePath(workingFolder);
+        backup.restoring = reason.restoring;
+        if (!reason.centreDocument.empty()) {
+            backup.centreDocument = platform::absolutePath(reason.centreDocument);
+            backup.centreDocumentSha256 = !reason.centreDocumentSha256.empty()
+                ? reason.centreDocumentSha256
+                : hash::sha256Hex(platform::readFile(reason.centreDocument));
+        }
+        // Every copy's bytes, then one flush of the folder for all their names, before the
+        // manifest that says the backup is whole.
+        for (const std::string& name : fileNames)
+            backup.files.push_back(keepFile(workingFolder / name, backup.folder / name, name));
+        for (const std::string& name : fileNames)
+            platform::syncFileData(backup.folder / name);
+        platform::syncFolder(backup.folder);
+        platform::atomicWriteFile(backup.folder / manifestName, manifestText(backup));
+        platform::syncFolder(store);
+        unfinished.complete();
+        return backup;
+    } catch (const std::exception& failure) {
+        throw Error("No se ha cambiado ninguna tabla, porque no se pudo hacer la copia de seguridad de las tablas "
+                    "en "
+                    + platform::pathText(store) + ": " + platform::errorMessage(failure));
+    }
+}
+
+void discardBackup(const Backup& backup) noexcept
+{
+    // The manifest first: should the rest not all go, what stays is an unfinished backup, never
+    // listed or restored, and pruned in time.
+    std::error_code ignored;
+    fs::remove(backup.folder / manifestName, ignored);
+    platform::discardFolder(backup.folder);
+}
+
+std::vector<Backup> listBackups(const fs::path& store)
+{
+    std::vector<Backup> backups;
+    for (const fs::path& folder : backupFolders(store))
+        if (std::optional<Backup> backup = readBackup(folder))
+            backups.push_back(std::move(*backup));
+    std::sort(backups.begin(), backups.end(), [](const Backup& a, const Backup& b) { return a.id > b.id; });
+    return backups;
+}
+
+std::vector<Backup> listBackups(const fs::path& store, const fs::path& workingFolder)
+{
+    std::vector<Backup> backups = listBackups(store);
+    std::erase_if(backups, [&](const Backup& backup) { return !sameFolder(backup.workingFolder, workingFolder); });
+    return backups;
+}
+
+void pruneBackups(const fs::path& store, std::string_view spared)
+{
+    // Every folder of the store read once: the complete backups, newest first, and the others.
+    std::vector<Backup> backups;
+    std::vector<fs::path> unfinished;
+    for (const fs::path& folder : backupFolders(store)) {
+        if (std::optional<Backup> backup = readBackup(folder))
+            backups.push_back(std::move(*backup));
+        else
+            unfinished.push_back(folder);
+    }
+    std::sort(backups.begin(), backups.end(), [](const Backup& a, const Backup& b) { return a.id > b.id; });
+
+    // The store holds the backups of a few working folders: each one's spelling and presence is
+    // looked up once, not once per backup.
+    struct FolderFacts {
+        fs::path absolute;
+        bool exists = false;
+    };
+    std::map<fs::path, FolderFacts> facts;
+    std::map<fs::path, std::size_t> perFolder;
+    for (std::size_t i = 0; i < backups.size(); ++i) {
+        const Backup& backup = backups[i];
+        auto [known, added] = facts.try_emplace(backup.workingFolder);
+        if (added) {
+            std::error_code error;
+            known->second.absolute = platform::absolutePath(backup.workingFolder);
+            known->second.exists = fs::is_directory(backup.workingFolder, error);
+        }
+        if (backup.damaged || !known->second.exists)
+            continue;
+        const std::size_t newer = perFolder[known->second.absolute]++;
+        if (backup.id == spared || newer < keptBackups)
+            continue;
+        platform::discardFolder(backup.folder);
+    }
+
+    // An unfinished backup is one that a run stopped writing (another run may be writing one
+    // right now, hence the hour).
+    const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const fs::path& folder : unfinished) {
+        std::error_code error;
+        if (folder.filename() == spared)
+            continue;
+        const auto written = fs::last_write_time(folder, error);
+        if (!error && written < hourAgo)
+            platform::discardFolder(folder);
+    }
+}
+
+bool sameFolder(const fs::path& a, const fs::path& b)
+{
+    std::error_code error;
+    if (fs::equivalent(a, b, error))
+        return true;
+    return platform::absolutePath(a) == platform::absolutePath(b);
+}
+
+} // namespace quelvane::workfolder

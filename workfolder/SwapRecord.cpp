@@ -1,0 +1,309 @@
+#include "workfolder/SwapRecord.h"
+
+#include "common/Error.h"
+#include "common/hash/SealedText.h"
+#include "common/platform/Files.h"
+#include "common/platform/PathText.h"
+#include "common/text/Text.h"
+#include "workfolder/TableSwap.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <system_error>
+
+namespace quelvane::workfolder {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view firstLine = "quelvane-swap 1";
+constexpr std::string_view asidePrefix = ".quelvane-aside-";
+
+bool present(const fs::path& path)
+{
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path, error));
+}
+
+// A plain name of a file or folder directly inside the working folder.
+bool plainName(std::string_view name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\:\n\r") == std::string_view::npos;
+}
+
+bool hiddenFolderName(std::string_view name, std::initializer_list<std::string_view> prefixes)
+{
+    return plainName(name) && std::any_of(prefixes.begin(), prefixes.end(), [name](std::string_view prefix) {
+               return name.size() > prefix.size() && name.starts_with(prefix);
+           });
+}
+
+bool sameLetters(std::string_view a, std::string_view b)
+{
+    return text::upperAscii(a) == text::upperAscii(b);
+}
+
+std::int64_t nowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::string kindOf(const SwapOwner& owner, std::string_view intake, std::string_view restore)
+{
+    return std::string(owner.kind == "restore" ? restore : intake);
+}
+
+std::string damaged(const fs::path& workingFolder, const fs::path& file)
+{
+    return "El registro " + platform::pathText(file)
+        + " de un cambio de tablas que quedó a medias en la carpeta de trabajo «" + platform::pathText(workingFolder)
+        + "» está dañado, y no se sabe qué tablas poner: no se ha cambiado nada. Las tablas anteriores pueden estar "
+          "en una carpeta oculta "
+        + std::string(asidePrefix) + "… de esa carpeta; pida ayuda para revisarla.";
+}
+
+SwapRecord readRecordFile(const fs::path& workingFolder, const fs::path& file)
+{
+    const std::optional<SwapRecord> record = readSwapRecord(platform::readFile(file));
+    if (!record)
+        throw Error(damaged(workingFolder, file));
+    return *record;
+}
+
+// Whether the working folder's entry `name`, which a swap put in, is an old file instead: one of
+// the outgoing files that is not (or no longer) aside, under this name or, where the file system
+// ignores letter case, under another spelling of it.
+bool isOldFile(const fs::path& workingFolder, const fs::path& aside, const SwapRecord& record, const std::string& name)
+{
+    for (const std::string& old : record.outgoing) {
+        if (!sameLetters(old, name) || present(aside / old))
+            continue;
+        std::error_code error;
+        if (old == name || fs::equivalent(workingFolder / old, workingFolder / name, error))
+            return true;
+    }
+    return false;
+}
+
+void writeNote(const SwapRecord& record, bool completed) noexcept
+{
+    try {
+        std::error_code error;
+        if (record.owner.backupFolder.empty() || !fs::is_directory(record.owner.backupFolder, error))
+            return;
+        const std::string reader = completed ? "El cambio de tablas que siguió a esta copia se interrumpió y lo "
+                                               "completó la ejecución siguiente."
+                                             : "El cambio de tablas que siguió a esta copia se interrumpió y la "
+                                               "ejecución siguiente devolvió las tablas anteriores.";
+        platform::atomicWriteFile(record.owner.backupFolder / recoveryNoteName,
+                                  std::string(completed ? "completed " : "rolled-back ") + std::to_string(nowMs())
+                                      + "\n" + reader + "\n");
+    } catch (...) {
+        // The note is a record for the staff; the recovery itself is done.
+    }
+}
+
+} // namespace
+
+std::string swapRecordText(const SwapRecord& record)
+{
+    std::string out = std::string(firstLine) + "\n";
+    out += "kind=" + record.owner.kind + "\n";
+    out += "backup=" + record.owner.backupId + "\n";
+    const std::string backupFolder = platform::pathText(record.owner.backupFolder);
+    out += "backup-folder=" + (backupFolder.find_first_of("\n\r") == std::string::npos ? backupFolder : std::string())
+        + "\n";
+    out += "started=" + std::to_string(record.startedMs) + "\n";
+    out += "aside=" + record.aside + "\n";
+    out += "staging=" + record.staging + "\n";
+    for (const std::string& name : record.outgoing)
+        out += "out=" + name + "\n";
+    for (const std::string& name : record.incoming)
+        out += "in=" + name + "\n";
+    return hash::sealedText(out);
+}
+
+std::optional<SwapRecord> readSwapRecord(std::string_view text)
+{
+    const std::optional<std::string_view> body = hash::unsealedText(text);
+    if (!body)
+        return std::nullopt;
+    std::string_view rest = *body;
+    SwapRecord record;
+    bool first = true;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(end + 1);
+        if (first) {
+            if (line != firstLine)
+                return std::nullopt;
+            first = false;
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos)
+            return std::nullopt;
+        const std::string_view key = line.substr(0, equals);
+        const std::string value(line.substr(equals + 1));
+        if (key == "kind" && (value == "intake" || value == "restore"))
+            record.owner.kind = value;
+        else if (key == "backup")
+            record.owner.backupId = value;
+        else if (key == "backup-folder")
+            record.owner.backupFolder = platform::pathFromText(value);
+        else if (key == "started") {
+            const auto [at, error] = std::from_chars(value.data(), value.data() + value.size(), record.startedMs);
+            if (error != std::errc() || at != value.data() + value.size())
+                return std::nullopt;
+        } else if (key == "aside" && hiddenFolderName(value, {asidePrefix}))
+            record.aside = value;
+        else if (key == "staging" && hiddenFolderName(value, {intakeStagingPrefix, restoreStagingPrefix}))
+            record.staging = value;
+        else if (key == "out" && plainName(value))
+            record.outgoing.push_back(value);
+        else if (key == "in" && plainName(value))
+            record.incoming.push_back(value);
+        else
+            return std::nullopt;
+    }
+    if (first || record.owner.kind.empty() || record.aside.empty() || record.staging.empty())
+        return std::nullopt;
+    return record;
+}
+
+void beginSwap(const fs::path& workingFolder, const SwapRecord& record)
+{
+    platform::atomicWriteFile(workingFolder / swapRecordName, swapRecordText(record));
+}
+
+void markSwapDone(const fs::path& workingFolder)
+{
+    platform::renameFile(workingFolder / swapRecordName, workingFolder / swapDoneName);
+    platform::syncFolder(workingFolder);
+}
+
+void endSwap(const fs::path& workingFolder, const SwapRecord& record)
+{
+    platform::discardFolder(workingFolder / record.aside);
+    platform::discardFolder(workingFolder / record.staging);
+    try {
+        platform::removeFile(workingFolder / swapDoneName);
+        platform::removeFile(workingFolder / swapRecordName);
+        platform::syncFolder(workingFolder);
+    } catch (const Error&) {
+        // Every file is where it belongs; the next run that finds the record tidies again.
+    }
+}
+
+bool swapPending(const fs::path& workingFolder)
+{
+    return present(workingFolder / swapRecordName) || present(workingFolder / swapDoneName);
+}
+
+void rollBackSwap(const fs::path& workingFolder, const fs::path& staging, const SwapRecord& record,
+                  const std::function<void(const fs::path&, const fs::path&)>& rename)
+{
+    const fs::path aside = workingFolder / record.aside;
+    // The new files first: until the old ones are back, a name shared by both is the new file's.
+    for (const std::string& name : record.incoming)
+        if (!present(staging / name) && present(workingFolder / name) && !isOldFile(workingFolder, aside, record, name))
+            platform::removeFile(workingFolder / name);
+    for (auto name = record.outgoing.rbegin(); name != record.outgoing.rend(); ++name)
+        if (present(aside / *name))
+            rename(aside / *name, workingFolder / *name);
+    platform::syncFolder(workingFolder);
+    endSwap(workingFolder, record);
+}
+
+std::optional<SwapRecovery> recoverSwap(const fs::path& workingFolder)
+{
+    if (present(workingFolder / swapDoneName)) {
+        const SwapRecord record = readRecordFile(workingFolder, workingFolder / swapDoneName);
+        endSwap(workingFolder, record);
+        writeNote(record, true);
+        return SwapRecovery {record.owner, true};
+    }
+    if (!present(workingFolder / swapRecordName))
+        return std::nullopt;
+    const SwapRecord record = readRecordFile(workingFolder, workingFolder / swapRecordName);
+    const fs::path aside = workingFolder / record.aside;
+    const fs::path staging = workingFolder / record.staging;
+
+    // Finished when every old file had gone aside and every new one is still at hand: the new
+    // files that had not gone in yet follow. Otherwise the old files come back.
+    const bool allAside = std::all_of(record.outgoing.begin(), record.outgoing.end(),
+                                      [&](const std::string& name) { return present(aside / name); });
+    const bool newAtHand = std::all_of(record.incoming.begin(), record.incoming.end(), [&](const std::string& name) {
+        return present(staging / name) || present(workingFolder / name);
+    });
+    if (allAside && newAtHand) {
+        for (const std::string& name : record.incoming)
+            if (present(staging / name))
+                platform::renameFile(staging / name, workingFolder / name);
+        platform::syncFolder(workingFolder);
+        markSwapDone(workingFolder);
+        endSwap(workingFolder, record);
+        writeNote(record, true);
+        return SwapRecovery {record.owner, true};
+    }
+    rollBackSwap(workingFolder, staging, record, platform::renameFile);
+    writeNote(record, false);
+    return SwapRecovery {record.owner, false};
+}
+
+std::string describe(const SwapRecovery& recovery)
+{
+    std::string out = kindOf(recovery.owner, "Una carga anterior", "Una restauración anterior")
+        + " se interrumpió a mitad del cambio de tablas; antes de seguir, "
+        + (recovery.completed ? "se ha completado ese cambio."
+                              : "se han devuelto a su sitio las tablas de antes de él.");
+    if (!recovery.owner.backupId.empty())
+        out += " La copia de seguridad de antes de ese cambio es la " + recovery.owner.backupId + ".";
+    return out;
+}
+
+std::string pendingSwapText(const fs::path& workingFolder)
+{
+    return "Una carga o restauración anterior quedó a medias en la carpeta de trabajo «"
+        + platform::pathText(workingFolder)
+        + "»: la próxima carga, restauración o entrega completará ese cambio de tablas o devolverá las tablas de "
+          "antes, antes de hacer nada más.";
+}
+
+std::optional<RecoveryNote> readRecoveryNote(const fs::path& backupFolder)
+{
+    std::error_code error;
+    if (!fs::is_regular_file(backupFolder / recoveryNoteName, error))
+        return std::nullopt;
+    try {
+        const std::string text = platform::readFile(backupFolder / recoveryNoteName);
+        const std::string_view line = std::string_view(text).substr(0, text.find('\n'));
+        const std::size_t space = line.find(' ');
+        if (space == std::string_view::npos)
+            return std::nullopt;
+        RecoveryNote note;
+        const std::string_view word = line.substr(0, space);
+        if (word != "completed" && word != "rolled-back")
+            return std::nullopt;
+        note.completed = word == "completed";
+        const std::string_view when = line.substr(space + 1);
+        if (std::from_chars(when.data(), when.data() + when.size(), note.whenMs).ec != std::errc())
+            return std::nullopt;
+        return note;
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+}
+
+std::string describe(const RecoveryNote& note, bool restoring)
+{
+    return std::string(restoring ? "la restauración" : "la carga") + " que siguió a esta copia se interrumpió; "
+        + (note.completed ? "la ejecución siguiente completó el cambio de tablas"
+                          : "la ejecución siguiente devolvió las tablas de antes");
+}
+
+} // namespace quelvane::workfolder

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The record that makes a swap of the working tables safe from a crash. Written and flushed
+// before the first file moves, it says which files go aside and which come in, and where the
+// two hidden folders are; once every file is in place it is renamed to say that only tidying is
+// left, and it goes last. A run that finds it knows that an earlier run stopped half-way, and
+// from which files are where it can finish that swap or put the old files back.
+namespace quelvane::workfolder {
+
+inline constexpr std::string_view swapRecordName = ".quelvane-swap";
+inline constexpr std::string_view swapDoneName = ".quelvane-swap-done";
+
+// Who swapped, for the summary of the run that finishes the swap.
+struct SwapOwner {
+    std::string kind; // "intake" or "restore"
+    std::string backupId; // the backup made just before the swap; empty when none
+    std::filesystem::path backupFolder; // where it is, for the note of what became of the swap
+};
+
+struct SwapRecord {
+    SwapOwner owner;
+    std::int64_t startedMs = 0;
+    std::string aside; // the hidden folder of the working folder that receives the old files
+    std::string staging; // the hidden folder that holds the new files
+    std::vector<std::string> outgoing; // the old files, as named in the working folder
+    std::vector<std::string> incoming; // the new files, as named in the staging folder
+};
+
+std::string swapRecordText(const SwapRecord& record);
+// Nothing when the text is not a whole record written by this program, or names anything
+// outside the working folder's own hidden folders.
+std::optional<SwapRecord> readSwapRecord(std::string_view text);
+
+// Writes the record into the working folder, flushed with the folder, before anything moves.
+void beginSwap(const std::filesystem::path& workingFolder, const SwapRecord& record);
+// Every file is in place: the record says so, for a run that finds the tidying unfinished.
+void markSwapDone(const std::filesystem::path& workingFolder);
+// Removes the two hidden folders, then the record.
+void endSwap(const std::filesystem::path& workingFolder, const SwapRecord& record);
+
+// What became of a swap that an earlier run left unfinished.
+struct SwapRecovery {
+    SwapOwner owner;
+    bool completed = false; // the new files went in; false: the old ones came back
+};
+
+// Whether a swap left unfinished waits in the folder.
+bool swapPending(const std::filesystem::path& workingFolder);
+
+// Finishes the swap that an earlier run left unfinished, or puts the old files back where too
+// few new ones had gone in; nothing when there is none. Afterwards the hidden folders and the
+// record are gone, and the backup made before the swap holds a note of what became of it.
+// Throws quelvane::Error, with the working folder left as it was found, when the record is
+// damaged or the files are not where it says.
+std::optional<SwapRecovery> recoverSwap(const std::filesystem::path& workingFolder);
+
+// Puts the old files back: the new files that went in are removed, the old ones come back, then
+// the hidden folders and the record go. Throws when a file cannot be moved back; the record then
+// stays, for the next run to finish the work one way or the other.
+
+void rollBackSwap(const std::filesystem::path& workingFolder, const std::filesystem::path& staging,
+                  const SwapRecord& record,
+                  const std::function<void(const std::filesystem::path&, const std::filesystem::path&)>& rename);
+
+// A line for a summary: "Una carga anterior de la carpeta se interrumpió ...".
+std::string describe(const SwapRecovery& recovery);
+// For check and backups: the swap that waits for the next run.
+std::string pendingSwapText(const std::filesystem::path& workingFolder);
+
+// The note kept in a backup's folder when the swap that followed it had to be finished or undone
+// by a later run.
+inline constexpr std::string_view recoveryNoteName = "quelvane-recuperacion.txt";
+struct RecoveryNote {
+    bool completed = false;
+    std::int64_t whenMs = 0;
+};
+std::optional<RecoveryNote> readRecoveryNote(const std::filesystem::path& backupFolder);
+// "La carga que siguió a esta copia se interrumpió; ..." for listings.
+std::string describe(const RecoveryNote& note, bool restoring);
+
+} // namespace quelvane::workfolder

@@ -1,0 +1,166 @@
+#include "workfolder/TableSwap.h"
+
+#include "common/Error.h"
+#include "common/platform/ExclusiveFile.h"
+#include "common/platform/Files.h"
+#include "common/platform/PathText.h"
+#include "common/platform/RandomSuffix.h"
+#include "common/platform/SystemErrorText.h"
+#include "common/text/Text.h"
+#include "workfolder/SwapRecord.h"
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+#include <system_error>
+
+namespace quelvane::workfolder {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The random part of the hidden folders' names.
+constexpr std::size_t hiddenSuffixLength = 12;
+
+} // namespace
+
+std::vector<std::string> filesToReplace(const fs::path& workingFolder, const std::vector<std::string>& fileNames)
+{
+    std::set<std::string> wanted;
+    for (const std::string& name : fileNames)
+        wanted.insert(text::upperAscii(name));
+    std::vector<std::string> found;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(workingFolder, error)) {
+        const std::string name = platform::pathText(entry.path().filename());
+        if (entry.is_regular_file() && wanted.contains(text::upperAscii(name)))
+            found.push_back(name);
+    }
+    if (error)
+        throw Error("No se pudo leer la carpeta de trabajo " + platform::pathText(workingFolder) + ": "
+                    + platform::systemErrorText(error) + ".");
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// Held open for exclusive use, none of them can be in use by another program; they are let go
+// before anything moves, as a file held open cannot be renamed everywhere.
+void checkNotInUse(const fs::path& workingFolder, const std::vector<std::string>& names)
+{
+    std::vector<platform::ExclusiveFile> held;
+    held.reserve(names.size());
+    for (const std::string& name : names)
+        held.emplace_back(workingFolder / name);
+}
+
+namespace {
+
+// The staging folders, and the half-written records of a swap, of runs stopped by force.
+std::vector<fs::path> abandonedStaging(const fs::path& workingFolder)
+{
+    const std::string recordTemporary = "." + std::string(swapRecordName) + ".";
+    std::vector<fs::path> abandoned;
+    std::error_code error;
+    for (fs::directory_iterator it(workingFolder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = platform::pathText(it->path().filename());
+        std::error_code entryError;
+        if (it->is_symlink(entryError))
+            continue;
+        if ((name.starts_with(intakeStagingPrefix) || name.starts_with(restoreStagingPrefix))
+            && it->is_directory(entryError))
+            abandoned.push_back(it->path());
+        else if (name.starts_with(recordTemporary) && name.ends_with(".tmp") && it->is_regular_file(entryError))
+            abandoned.push_back(it->path());
+    }
+    return abandoned;
+}
+
+} // namespace
+
+void removeAbandonedStaging(const fs::path& workingFolder)
+{
+    for (const fs::path& path : abandonedStaging(workingFolder))
+        platform::discardFolder(path);
+}
+
+bool abandonedStagingLeft(const fs::path& workingFolder)
+{
+    return !abandonedStaging(workingFolder).empty();
+}
+
+ScratchFolder::ScratchFolder(const fs::path& parent, std::string_view prefix)
+{
+    for (int attempt = 0;; ++attempt) {
+        path_ = parent / (std::string(prefix) + platform::randomSuffix(hiddenSuffixLength));
+        if (platform::createFolder(path_))
+            return;
+        if (attempt == 10)
+            throw Error("No se pudo crear la carpeta temporal " + platform::pathText(path_) + ": ya existe.");
+    }
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    if (!keep_)
+        platform::discardFolder(path_);
+}
+
+void swapTables(const fs::path& workingFolder, const fs::path& stagingFolder, const std::vector<std::string>& fileNames,
+                const RenameFile& rename, const SwapOwner& owner)
+{
+    const std::vector<std::string> oldFiles = filesToReplace(workingFolder, fileNames);
+    checkNotInUse(workingFolder, oldFiles);
+
+    std::vector<std::string> newFiles;
+    for (const std::string& name : fileNames) {
+        std::error_code error;
+        if (fs::is_regular_file(stagingFolder / name, error))
+            newFiles.push_back(name);
+    }
+
+    // The aside folder is named in the record before it is made, so that no run stopped in
+    // between leaves one that nothing would ever remove.
+    const fs::path aside = workingFolder / (".quelvane-aside-" + platform::randomSuffix(hiddenSuffixLength));
+    const SwapRecord record {.owner = owner,
+                             .startedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                              std::chrono::system_clock::now().time_since_epoch())
+                                              .count(),
+                             .aside = platform::pathText(aside.filename()),
+                             .staging = platform::pathText(stagingFolder.filename()),
+                             .outgoing = oldFiles,
+                             .incoming = newFiles};
+    // Until the record is on disk nothing moves; from then on only a run that finishes or undoes
+    // the swap removes it and the aside folder.
+    beginSwap(workingFolder, record);
+    try {
+        if (!platform::createFolder(aside))
+            throw Error("No se pudo crear la carpeta temporal " + platform::pathText(aside) + ": ya existe.");
+        for (const std::string& name : oldFiles)
+            rename(workingFolder / name, aside / name);
+        for (const std::string& name : newFiles)
+            rename(stagingFolder / name, workingFolder / name);
+        platform::syncFolder(workingFolder);
+        markSwapDone(workingFolder);
+    } catch (const std::exception& failure) {
+        try {
+            rollBackSwap(workingFolder, stagingFolder, record, rename);
+        } catch (const std::exception&) {
+            throw Error(
+                platform::errorMessage(failure)
+                + " No se pudieron devolver las tablas anteriores a su sitio; la próxima carga o restauración en "
+                  "esta carpeta terminará el cambio o las devolverá. Mientras, están en "
+                + platform::pathText(aside) + ".");
+        }
+        throw;
+    }
+    endSwap(workingFolder, record);
+}
+
+void swapTables(const fs::path& workingFolder, const fs::path& stagingFolder, const std::vector<std::string>& fileNames,
+                const SwapOwner& owner)
+{
+    swapTables(workingFolder, stagingFolder, fileNames, platform::renameFile, owner);
+}
+
+} // namespace quelvane::workfolder

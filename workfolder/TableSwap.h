@@ -1,0 +1,79 @@
+#pragma once
+
+#include "workfolder/SwapRecord.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// How a whole intake lands in the working folder at once: the tables are built in a staging
+// folder and swapped in only when every loader has finished.
+namespace quelvane::workfolder {
+
+using RenameFile = std::function<void(const std::filesystem::path& from, const std::filesystem::path& to)>;
+
+// Replaces the named files of the working folder by those of the staging folder, all or nothing.
+// A name that the staging folder holds replaces (or adds) that file; a name it does not hold is
+// removed from the working folder. Names are matched ignoring letter case in the working folder,
+// where the host may have written them in either case.
+//
+// Every file to be replaced or removed is first opened for exclusive use, so a table that another
+// program holds stops the swap before anything moves. The old files are moved into a hidden
+// folder beside them and deleted only once the new ones are in place; a failure half-way puts
+// them back and rethrows. Should even that fail, the error says where the old files are.
+//
+// Before the first file moves, a record of the swap is flushed into the working folder
+// (workfolder/SwapRecord.h), so that a run stopped by force half-way is finished or undone by the
+// next one; the caller must hold the working folder alone (FolderLock). `owner` names
+// the run and its backup in that record. When the swap fails and the old files cannot all be put
+// back, the record stays (swapPending), and with it whatever the next run needs.
+//
+// `rename` is the one file operation that moves files; tests make it fail on purpose.
+void swapTables(const std::filesystem::path& workingFolder, const std::filesystem::path& stagingFolder,
+                const std::vector<std::string>& fileNames, const RenameFile& rename, const SwapOwner& owner = {});
+void swapTables(const std::filesystem::path& workingFolder, const std::filesystem::path& stagingFolder,
+                const std::vector<std::string>& fileNames, const SwapOwner& owner = {});
+
+// The files of the working folder that a swap of these names replaces or removes, under their
+// actual names, sorted.
+std::vector<std::string> filesToReplace(const std::filesystem::path& workingFolder,
+                                        const std::vector<std::string>& fileNames);
+
+// Throws platform::FileInUse naming the first of these files of the working folder that another
+// holder has open.
+void checkNotInUse(const std::filesystem::path& workingFolder, const std::vector<std::string>& fileNames);
+
+// The hidden folders in which an intake and a restore build what they swap in.
+inline constexpr std::string_view intakeStagingPrefix = ".quelvane-intake-";
+inline constexpr std::string_view restoreStagingPrefix = ".quelvane-restore-";
+
+// Removes the staging folders, and records of a swap never completed, that a run stopped by force
+// left in the working folder. They hold only what can be made again; no intake or restore holds
+// the folder meanwhile, so no run is still writing them, and a swap they belonged to has been
+// finished or undone first (recoverSwap). The folders
+// in which a failed swap left the old tables are removed only by that recovery: they may hold the
+// only copy. Failures are ignored: this is tidying, not part of the run.
+void removeAbandonedStaging(const std::filesystem::path& workingFolder);
+// Whether there is anything for removeAbandonedStaging to remove.
+bool abandonedStagingLeft(const std::filesystem::path& workingFolder);
+
+// A hidden folder of our own inside `parent`, removed with all it holds when the object goes.
+class ScratchFolder {
+public:
+    ScratchFolder(const std::filesystem::path& parent, std::string_view prefix);
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    // Leaves the folder and its files in place when the object goes.
+    void keep() { keep_ = true; }
+
+private:
+    std::filesystem::path path_;
+    bool keep_ = false;
+};
+
+} // namespace quelvane::workfolder
