@@ -34,7 +34,7 @@ std::string subjects(const std::vector<std::string>& codes)
     std::string body = "<Materias>";
     for (const std::string& code : codes)
         body += "<Materia Codigo=\"" + code + "\" Denominacion=\"Materia " + code + "\"/>";
-    return centre(body + "</Materias><Aulas><Aula Codigo=\"A1\"/><Aula Codigo=\"A2\"/></Aulas>");
+    return intake::testsupport::centre(body + "</Materias><Aulas><Aula Codigo=\"A1\"/><Aula Codigo=\"A2\"/></Aulas>");
 }
 
 std::vector<std::string> fileNames(const Backup& backup)
