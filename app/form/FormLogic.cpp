@@ -92,7 +92,7 @@ FormLogic::FormLogic(FormSettings settings, FormWindow& window, FormEngine engin
 
 void FormLogic::FormCreate()
 {
-    state_.EstadoTransformado = report::HostResult::NothingDone;
+    state_.hostResult = report::HostResult::NothingDone;
     const Handshake handshake = readHandshake(settings_.arguments);
     if (!handshake.error.empty()) {
         showError(messages::withFullStop(handshake.error));
@@ -115,7 +115,7 @@ void FormLogic::enterHost(const Handshake& handshake)
         showError(messages::hostWindowRefused(handshake.handle));
         return;
     }
-    state_.NumParametros = 2;
+    state_.argumentCount = 2;
     window_.showPanels(handshake.panels);
     // The host's window took ours with it: end instead of lingering without a window.
     window_.watchHost(handshake.handle);
@@ -123,8 +123,8 @@ void FormLogic::enterHost(const Handshake& handshake)
 
 void FormLogic::chooseFile()
 {
-    if (const auto chosen = window_.chooseXmlFile(state_.FicheroXML)) {
-        state_.FicheroXML = *chosen;
+    if (const auto chosen = window_.chooseXmlFile(state_.centreDocument)) {
+        state_.centreDocument = *chosen;
     }
 }
 
@@ -136,13 +136,13 @@ void FormLogic::BExportarClick()
         return;
     }
     chooseFile();
-    if (!isFile(state_.FicheroXML)) {
-        inputMissing(messages::intakeMissingFile, missingDocument(state_.FicheroXML));
+    if (!isFile(state_.centreDocument)) {
+        inputMissing(messages::intakeMissingFile, missingDocument(state_.centreDocument));
         return;
     }
     if (!confirmLosses()) {
         // Nothing done: the host reads 0, as for a run that was never made.
-        state_.EstadoTransformado = report::HostResult::NothingDone;
+        state_.hostResult = report::HostResult::NothingDone;
         window_.closeWindow();
         return;
     }
@@ -153,12 +153,12 @@ void FormLogic::BExportarClick()
 // lose is shown first. Alone, the window has "Revisar cambios…" for that.
 bool FormLogic::confirmLosses()
 {
-    if (state_.NumParametros != 2 || !engine_.losses)
+    if (state_.argumentCount != 2 || !engine_.losses)
         return true;
     std::string losses;
     try {
         const BusyWindow busy(window_);
-        losses = engine_.losses(state_.FicheroXML, settings_.workingFolder);
+        losses = engine_.losses(state_.centreDocument, settings_.workingFolder);
     } catch (const std::exception&) {
         // Whatever stops the dry run stops the run too, which then says so.
         return true;
@@ -169,15 +169,15 @@ bool FormLogic::confirmLosses()
 void FormLogic::BRevisarClick()
 {
     chooseFile();
-    if (!isFile(state_.FicheroXML)) {
+    if (!isFile(state_.centreDocument)) {
         window_.showMessage(MessageKind::Information, std::string(messages::intakeMissingFile),
-                            state_.FicheroXML.empty() ? std::string() : platform::pathText(state_.FicheroXML));
+                            state_.centreDocument.empty() ? std::string() : platform::pathText(state_.centreDocument));
         return;
     }
     std::string report;
     try {
         const BusyWindow busy(window_);
-        report = engine_.preview(state_.FicheroXML, settings_.workingFolder);
+        report = engine_.preview(state_.centreDocument, settings_.workingFolder);
     } catch (const std::exception& error) {
         showError(messages::errorText(error));
         return;
@@ -219,8 +219,8 @@ void FormLogic::BImportarClick()
     }
     chooseFile();
     // SOLUC.DBF is looked for by the engine, which knows how the host spells its file names.
-    if (!isFile(state_.FicheroXML)) {
-        inputMissing(messages::deliveryMissingFiles, missingDocument(state_.FicheroXML));
+    if (!isFile(state_.centreDocument)) {
+        inputMissing(messages::deliveryMissingFiles, missingDocument(state_.centreDocument));
         return;
     }
     run(engine_.runDelivery, messages::deliveryMissingFiles);
@@ -231,7 +231,7 @@ void FormLogic::run(const FormEngine::Run& engine, std::string_view missingMessa
     RunOutcome outcome;
     try {
         const BusyWindow busy(window_);
-        outcome = engine(state_.FicheroXML, settings_.workingFolder);
+        outcome = engine(state_.centreDocument, settings_.workingFolder);
     } catch (const MissingInput& missing) {
         inputMissing(missingMessage,
                      messages::withRemedy(missing.detail().empty() ? std::string(missing.what()) : missing.detail(),
@@ -243,13 +243,13 @@ void FormLogic::run(const FormEngine::Run& engine, std::string_view missingMessa
         showError(messages::errorText(error));
         return;
     }
-    state_.EstadoTransformado = report::HostResult::Done;
+    state_.hostResult = report::HostResult::Done;
     if (outcome.headline.empty())
         window_.showMessage(MessageKind::Information, std::string(messages::finished), outcome.summary);
     else
         window_.showMessage(MessageKind::Warning, outcome.headline + "\n" + std::string(messages::finished),
                             outcome.summary);
-    if (state_.NumParametros == 2) {
+    if (state_.argumentCount == 2) {
         window_.closeWindow();
     }
 }
@@ -257,8 +257,8 @@ void FormLogic::run(const FormEngine::Run& engine, std::string_view missingMessa
 void FormLogic::inputMissing(std::string_view message, const std::string& details)
 {
     window_.showMessage(MessageKind::Information, std::string(message), details);
-    if (state_.NumParametros == 2) {
-        state_.EstadoTransformado = report::HostResult::InputMissing;
+    if (state_.argumentCount == 2) {
+        state_.hostResult = report::HostResult::InputMissing;
         window_.closeWindow();
     }
 }
@@ -294,13 +294,13 @@ void FormLogic::FormClose()
         return;
     }
     closed_ = true;
-    if (state_.NumParametros != 2) {
+    if (state_.argumentCount != 2) {
         return;
     }
     try {
-        report::writeResultReport(settings_.reportFolder, state_.EstadoTransformado);
+        report::writeResultReport(settings_.reportFolder, state_.hostResult);
     } catch (const std::exception& error) {
-        showError(messages::reportNotWritten(state_.EstadoTransformado), error.what());
+        showError(messages::reportNotWritten(state_.hostResult), error.what());
     }
 }
 

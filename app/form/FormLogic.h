@@ -22,13 +22,14 @@ struct FormSettings {
 
 // The form-level state, kept for the life of the window.
 struct FormState {
-    // The centre document chosen last; both directions share it and a cancelled dialog keeps it.
-    std::filesystem::path FicheroXML;
-    // What the host reads at close.
-    report::HostResult EstadoTransformado = report::HostResult::NothingDone;
+    // The centre document chosen last; both directions share it and a cancelled dialog keeps it
+    // (FicheroXML).
+    std::filesystem::path centreDocument;
+    // What the host reads at close (EstadoTransformado).
+    report::HostResult hostResult = report::HostResult::NothingDone;
     // 2 when the window lives inside the host's window; a run then closes it, and closing
-    // writes the result report.
-    std::int32_t NumParametros = 0;
+    // writes the result report (NumParametros).
+    std::int32_t argumentCount = 0;
 };
 
 // What a run leaves for the user: the summary for the details, and a first line when something

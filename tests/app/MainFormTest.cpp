@@ -239,8 +239,8 @@ void MainFormTest::panelsPerMode()
     world.hostExists = hostExists;
     auto form = world.makeForm(arguments);
 
-    QCOMPARE(form->state().NumParametros, numParametros);
-    QCOMPARE(form->state().EstadoTransformado, HostResult::NothingDone);
+    QCOMPARE(form->state().argumentCount, numParametros);
+    QCOMPARE(form->state().hostResult, HostResult::NothingDone);
     QCOMPARE(world.messages, message.isEmpty() ? QStringList {} : QStringList {message});
     QCOMPARE(world.embeddedIn.size(), numParametros == 2 ? 1 : 0);
     if (numParametros == 2) {
@@ -367,7 +367,7 @@ void MainFormTest::runs()
     QTest::mouseClick(button(*form, direction == u"exportar" ? "BExportar" : "BImportar"), Qt::LeftButton);
 
     QCOMPARE(world.messages, messages);
-    QCOMPARE(static_cast<int>(form->state().EstadoTransformado), estado);
+    QCOMPARE(static_cast<int>(form->state().hostResult), estado);
     QCOMPARE(closed.size(), closes ? 1 : 0);
     QCOMPARE(form->isVisible(), !closes);
     const bool engineRan = dialog == u"existing";
@@ -417,7 +417,7 @@ void MainFormTest::aBusyWorkingFolderIsSaid()
     const QString busy = QStringLiteral("error: Otra carga o restauración está en marcha en la carpeta de trabajo «")
         + world.path(QStringLiteral("VTEMP")) + QStringLiteral("»; espere a que termine.");
     QCOMPARE(world.messages, (QStringList {busy, qs(messages::deliveryReminder), busy}));
-    QCOMPARE(form.state().EstadoTransformado, HostResult::NothingDone);
+    QCOMPARE(form.state().hostResult, HostResult::NothingDone);
     QCOMPARE(QDir(world.path(QStringLiteral("VTEMP"))).entryList(QDir::Files | QDir::NoDotAndDotDot),
              QStringList {QStringLiteral("SOLUC.DBF")});
 }
@@ -435,7 +435,7 @@ void MainFormTest::deliveryTakesTheFileOfTheIntake()
 
     QCOMPARE(world.offeredFiles, (QStringList {QString(), document}));
     QCOMPARE(world.engineCalls, (QStringList {"intake " + document, "delivery " + document}));
-    QCOMPARE(fromPath(form->state().FicheroXML), document);
+    QCOMPARE(fromPath(form->state().centreDocument), document);
 }
 
 void MainFormTest::failedReportIsShownBeforeClosing()
@@ -513,7 +513,7 @@ void MainFormTest::resultBoxWarnsWhenSomethingWasLeftOut()
     form->BExportarClick();
     QCOMPARE(world.messages, QStringList {u"warning: 1 elemento no se ha cargado\nProceso finalizado"_qs});
     QCOMPARE(world.details, QStringList {"resumen de intake"});
-    QCOMPARE(form->state().EstadoTransformado, HostResult::Done);
+    QCOMPARE(form->state().hostResult, HostResult::Done);
 }
 
 void MainFormTest::hostAsksBeforeLosingRows_data()
@@ -592,7 +592,7 @@ void MainFormTest::standaloneReviewAndUndo()
              u"¿Deshacer la carga de /docs/centro.xml hecha el 11/12/26 03:11:44? Las tablas "
              u"de trabajo volverán a estar como antes de ella.|"_qs);
     QCOMPARE(world.messages.back(), qs(messages::finished));
-    QCOMPARE(form->state().EstadoTransformado, HostResult::NothingDone);
+    QCOMPARE(form->state().hostResult, HostResult::NothingDone);
 }
 
 int runMainFormTest(int argc, char** argv)
