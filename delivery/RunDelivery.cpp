@@ -2,6 +2,7 @@
 #include "common/WorkingTables.h"
 #include "common/dbase/SequentialTable.h"
 #include "common/dbase/Table.h"
+#include "common/hash/Sha256.h"
 #include "common/platform/AbandonedWrites.h"
 #include "common/platform/ApplicationData.h"
 #include "common/platform/MissingInputText.h"
@@ -158,13 +159,19 @@ DeliverySummary runDelivery(const fs::path& centreDocument, const fs::path& work
     DeliveryTables tables = openTables(workingFolder);
     requireFields(tables, workingFolder);
 
-    xml::Document document = xml::Document::load(centreDocument);
+    // Of the centre document only the header and what lies around the root go into the timetable
+    // document, so the whitespace between its elements is never kept. The centre check compares
+    // the digest of the very bytes parsed with intake's.
+    hash::Sha256 digest;
+    xml::Document document
+        = xml::Document::loadForReading(centreDocument, [&digest](std::string_view piece) { digest.update(piece); });
     const xml::Element oldRoot = centreRoot(document, centreDocument);
     const std::string codigo = headerValue(oldRoot, "Codigo");
     const std::string nombre = headerValue(oldRoot, "Nombre");
     const std::string cursoEscolar = headerValue(oldRoot, "CursoEscolar");
     const std::string version = headerValue(oldRoot, "Version");
-    std::vector<std::string> warnings = checkCentre(recordStore(), workingFolder, centreDocument, codigo);
+    std::vector<std::string> warnings
+        = checkCentre(recordStore(), workingFolder, centreDocument, codigo, digest.finishHex());
     const CodeBook codes = CodeBook::fromCentreDocument(document);
 
     // Only the header survives: every collection of the centre document goes with the old root,
