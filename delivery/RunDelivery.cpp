@@ -50,7 +50,8 @@ std::optional<std::string> missingInput(const fs::path& centreDocument, const fs
 }
 
 // The seven tables of a run, opened in this order and closed in the same order. Nothing is read
-// from ASIGT; it is held with the others so that the host cannot use the working tables mid-run.
+// from ASIGT; it is held with the others so that the host cannot use the working tables mid-run,
+// and opened as SOLUC is, a piece at a time, so that its rows are not all read for nothing.
 // SOLUC, which may run to a million rows, is read as it is walked.
 struct DeliveryTables {
     dbase::SequentialTable soluc;
@@ -59,7 +60,7 @@ struct DeliveryTables {
     dbase::Table aulas;
     dbase::Table asignaturas;
     dbase::Table tramos;
-    dbase::Table asig;
+    dbase::SequentialTable asig;
 
     void close()
     {
@@ -84,7 +85,7 @@ DeliveryTables openTables(const fs::path& folder)
                            open(tables::AULAT),
                            open(tables::ASIGNOMT),
                            open(tables::DIASHORAST),
-                           open(tables::ASIGT)};
+                           dbase::SequentialTable::open(dbase::tableFile(folder, tables::ASIGT))};
 }
 
 // Checked before the document is touched, so that a table of the wrong shape stops the run
