@@ -3,8 +3,10 @@
 # times a large school, against the floors they cannot beat on the same files. A floor is what
 # any program doing the same job must do: parse the centre document, read its other inputs and
 # write the bytes of its outputs, durably (a copy of the output files, flushed to disk as the
-# program flushes its own):
-#   intake floor    xmllint --noout CENTRO.xml, then a copy of the tables intake writes
+# program flushes its own). It runs as quelvane-bench-floor, in one process as quelvane-cli runs
+# its job in one (xmllint, cp, sync and cat chained by the shell paid a process start each):
+#   intake floor    the parse of CENTRO.xml (libxml2, as xmllint --noout parses), then a copy of
+#                   the tables intake writes
 #   delivery floor  that parse, a read of SOLUC.DBF and of the tables delivery reads, then a copy
 #                   of the timetable document
 # Delivery runs twice: on the test host's SOLUC, and on a dense one, the same timetable seven
@@ -35,9 +37,10 @@ rounds="${QUELVANE_BENCH_ROUNDS:-5}"
 runs="${QUELVANE_BENCH_RUNS:-2}"
 seed=42
 dense_copies=7
-# What intake writes, and what delivery reads besides the centre document.
+# What intake writes, and what delivery reads besides the centre document (it holds ASIGT too,
+# but reads none of it).
 intake_outputs=(ASIGNOMT.DBF PROFT.DBF AULAT.DBF GRUPOST.DBF ASIGT.DBF DIASHORAST.DBF COUNTSES.DBF COUNTSES.MDX)
-delivery_inputs=(SOLUC.DBF GRUPOST.DBF PROFT.DBF AULAT.DBF ASIGNOMT.DBF DIASHORAST.DBF ASIGT.DBF)
+delivery_inputs=(SOLUC.DBF GRUPOST.DBF PROFT.DBF AULAT.DBF ASIGNOMT.DBF DIASHORAST.DBF)
 expected="$root/bench/expected.sha256"
 results="$root/bench/results.md"
 write_hashes=0
@@ -60,7 +63,7 @@ if [ ! -f "$build_dir/CMakeCache.txt" ]; then
 fi
 build_type="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build_dir/CMakeCache.txt")"
 [ "$build_type" = "Release" ] || echo "Aviso: $build_dir está configurada como '$build_type', no Release." >&2
-cmake --build "$build_dir" --target quelvane-cli quelvane-test-host quelvane-bench-generate
+cmake --build "$build_dir" --target quelvane-cli quelvane-test-host quelvane-bench-generate quelvane-bench-floor
 bin="$build_dir/bin"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/quelvane-bench-XXXXXX")"
@@ -134,15 +137,6 @@ files_in() {
     echo "$words"
 }
 
-# A floor's writing: the files copied into `copy`, then flushed to disk, as the program flushes
-# what it writes (sync -d: their data, as fdatasync).
-copy_out() {
-    local copy="$1"
-    shift
-    local words="" file
-    for file in "$@"; do words+=" $file"; done
-    echo "cp$words '$copy/' && sync -d '$copy'/*"
-}
 
 names=(intake intake_floor deliver deliver_floor dense dense_floor)
 declare -A t c m
@@ -154,11 +148,11 @@ for s in $scales; do
     mkdir -p "$dir/copy/intake" "$dir/copy/deliver" "$dense/copy"
     declare -A cmd=(
         [intake]="'$bin/quelvane-cli' intake '$doc' --workdir '$dir/vtemp'"
-        [intake_floor]="xmllint --noout '$doc' && $(copy_out "$dir/copy/intake" "$(files_in "$dir/vtemp" "${intake_outputs[@]}")")"
+        [intake_floor]="'$bin/quelvane-bench-floor' '$doc' --copy '$dir/copy/intake' $(files_in "$dir/vtemp" "${intake_outputs[@]}")"
         [deliver]="'$bin/quelvane-cli' deliver '$doc' --workdir '$dir/vtemp'"
-        [deliver_floor]="xmllint --noout '$doc' && cat $(files_in "$dir/vtemp" "${delivery_inputs[@]}") >/dev/null && $(copy_out "$dir/copy/deliver" "'$dir/ResultadoVortimocentro.xml'")"
+        [deliver_floor]="'$bin/quelvane-bench-floor' '$doc' --read $(files_in "$dir/vtemp" "${delivery_inputs[@]}") --copy '$dir/copy/deliver' '$dir/ResultadoVortimocentro.xml'"
         [dense]="'$bin/quelvane-cli' deliver '$dense/centro.xml' --workdir '$dense/vtemp'"
-        [dense_floor]="xmllint --noout '$dense/centro.xml' && cat $(files_in "$dense/vtemp" "${delivery_inputs[@]}") >/dev/null && $(copy_out "$dense/copy" "'$dense/ResultadoVortimocentro.xml'")"
+        [dense_floor]="'$bin/quelvane-bench-floor' '$dense/centro.xml' --read $(files_in "$dense/vtemp" "${delivery_inputs[@]}") --copy '$dense/copy' '$dense/ResultadoVortimocentro.xml'"
         [parse]="xmllint --noout '$doc'"
     )
     : >"$dir/times"
@@ -213,8 +207,9 @@ label() {
     echo "Wall times are medians of $rounds rounds x $runs runs (a warm-up per command and round; rounds alternate"
     echo "the order of targets and floors), in milliseconds. CPU is user + system time, median of the rounds' means:"
     echo "it moves less than wall time when other work shares the machine. Memory is the peak resident set (MB)."
-    echo "Floors: the parse of the centre document (xmllint --noout), a read of the other inputs and a copy of"
-    echo "the outputs, flushed to disk. The dense SOLUC holds the same timetable $dense_copies times over."
+    echo "Floors (quelvane-bench-floor, one process): the parse of the centre document as xmllint --noout parses it,"
+    echo "a read of the other inputs and a copy of the outputs, flushed to disk with their folder. The dense SOLUC"
+    echo "holds the same timetable $dense_copies times over."
     echo
     echo "| S | centre document | SOLUC rows | actividades | timetable document |"
     echo "|---|---|---|---|---|"

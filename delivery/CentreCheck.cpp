@@ -1,7 +1,6 @@
 #include "delivery/CentreCheck.h"
 
 #include "common/Error.h"
-#include "common/hash/Sha256.h"
 #include "common/platform/Files.h"
 #include "common/platform/PathText.h"
 #include "common/platform/RegionalTime.h"
@@ -37,7 +36,8 @@ bool sameFile(const fs::path& a, const fs::path& b)
 } // namespace
 
 std::vector<std::string> checkCentre(const fs::path& store, const fs::path& workingFolder,
-                                     const fs::path& centreDocument, std::string_view codigo)
+                                     const fs::path& centreDocument, std::string_view codigo,
+                                     std::string_view centreDocumentSha256)
 {
     if (store.empty())
         return {};
@@ -55,9 +55,7 @@ std::vector<std::string> checkCentre(const fs::path& store, const fs::path& work
                     + loadedText(record) + "). Elija el documento del centro del que se cargaron las tablas, o "
                     + "cárguelo antes. No se ha escrito el documento de horario.");
 
-    hash::Sha256 digest;
-    platform::readFilePieces(centreDocument, [&digest](std::string_view piece) { digest.update(piece); });
-    if (digest.finishHex() == record.centreDocumentSha256)
+    if (centreDocumentSha256 == record.centreDocumentSha256)
         return {};
     if (sameFile(centreDocument, record.centreDocument))
         return {"El documento " + platform::pathText(centreDocument)

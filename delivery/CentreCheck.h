@@ -12,8 +12,10 @@ namespace quelvane::delivery {
 // of another centre: its header would go over lessons of groups and teachers it does not have.
 // Returns the warnings for the summary otherwise: another document of the same centre, the same
 // document changed since, or a record that cannot be read. Tables loaded elsewhere have no
-// record, and nothing is checked.
+// record, and nothing is checked. `centreDocumentSha256` is the digest of the bytes parsed, in
+// lowercase hexadecimal, as intake records it.
 std::vector<std::string> checkCentre(const std::filesystem::path& store, const std::filesystem::path& workingFolder,
-                                     const std::filesystem::path& centreDocument, std::string_view codigo);
+                                     const std::filesystem::path& centreDocument, std::string_view codigo,
+                                     std::string_view centreDocumentSha256);
 
 } // namespace quelvane::delivery

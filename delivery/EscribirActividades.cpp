@@ -113,7 +113,10 @@ inline bool shortKey(std::string_view first, std::string_view second, ShortKey& 
 // subject, teacher, room and slot thousands of times. Keyed by the bytes as the row stores them,
 // which read alike wherever they are equal, so that a field is read as text only when its value
 // is first met. Short values are found by open addressing over a power of two of places: a
-// lookup is a multiplication and one or two comparisons.
+// lookup is a multiplication and one or two comparisons. A large centre has thousands of
+// teachers, rooms and groups, met in no order, so that most lookups go to memory: a place is
+// small, four to a cache line, and holds a tag that tells its entry from most others, so that a
+// lookup reads one place and one entry, where the key and the answer lie side by side.
 template <typename Answer> class Memo {
 public:
     template <typename Find> const Answer& of(std::string_view bytes, Find find)
@@ -135,22 +138,35 @@ public:
     }
 
 private:
+    struct Entry {
+        ShortKey key;
+        Answer answer;
+    };
+
+    struct Place {
+        std::uint32_t tag = 0; // tagOf the key's hash
+        Entry* entry = nullptr;
+    };
+
     template <typename Find> const Answer& of(const ShortKey& key, Find find)
     {
         // Rows come in runs of one subject, group and teacher: the last answer is often the one.
         if (key == lastKey_)
             return *last_;
-        std::size_t place = placeOf(key);
-        for (; places_[place].answer != nullptr; place = (place + 1) & mask_) {
-            if (places_[place].key == key)
-                return remember(key, places_[place].answer);
+        const std::uint64_t mixed = hashOf(key);
+        const std::uint32_t tag = tagOf(mixed);
+        std::size_t place = static_cast<std::size_t>(mixed >> shift_);
+        for (; places_[place].entry != nullptr; place = (place + 1) & mask_) {
+            const Place& here = places_[place];
+            if (here.tag == tag && here.entry->key == key)
+                return remember(key, here.entry->answer);
         }
-        Answer* answer = &answers_.emplace_back(find());
-        places_[place] = Place {key, answer};
+        Entry* entry = &entries_.emplace_back(Entry {key, find()});
+        places_[place] = Place {tag, entry};
         // At most half full, so that a search ends soon.
         if (++shortCount_ * 2 > places_.size())
             grow();
-        return remember(key, answer);
+        return remember(key, entry->answer);
     }
 
     template <typename Find> const Answer& ofLong(std::string bytes, Find find)
@@ -158,23 +174,27 @@ private:
         lastKey_ = ShortKey {};
         auto found = long_.find(bytes);
         if (found == long_.end())
-            found = long_.emplace(std::move(bytes), &answers_.emplace_back(find())).first;
+            found = long_.emplace(std::move(bytes), &entries_.emplace_back(Entry {ShortKey {}, find()}).answer).first;
         return *found->second;
     }
 
-    const Answer& remember(const ShortKey& key, const Answer* answer)
+    const Answer& remember(const ShortKey& key, const Answer& answer)
     {
         lastKey_ = key;
-        last_ = answer;
-        return *answer;
+        last_ = &answer;
+        return answer;
     }
 
-    std::size_t placeOf(const ShortKey& key) const
+    static std::uint64_t hashOf(const ShortKey& key)
     {
-        // The top bits of the product: every bit of the key has a say in them.
-        const std::uint64_t mixed
-            = (key.head ^ ((key.tail << 29) | (key.tail >> 35)) ^ key.size) * 0x9E3779B97F4A7C15ull;
-        return static_cast<std::size_t>(mixed >> shift_);
+        // The top bits of the product place the key: every bit of the key has a say in them.
+        return (key.head ^ ((key.tail << 29) | (key.tail >> 35)) ^ key.size) * 0x9E3779B97F4A7C15ull;
+    }
+
+    // Bits that the place does not show: the top of a second product.
+    static std::uint32_t tagOf(std::uint64_t mixed)
+    {
+        return static_cast<std::uint32_t>((mixed * 0xC2B2AE3D27D4EB4Full) >> 32);
     }
 
     void grow()
@@ -183,22 +203,18 @@ private:
         old.swap(places_);
         mask_ = places_.size() - 1;
         --shift_;
-        for (const Place& entry : old) {
-            if (entry.answer == nullptr)
+        for (const Place& moved : old) {
+            if (moved.entry == nullptr)
                 continue;
-            std::size_t place = placeOf(entry.key);
-            while (places_[place].answer != nullptr)
+            std::size_t place = static_cast<std::size_t>(hashOf(moved.entry->key) >> shift_);
+            while (places_[place].entry != nullptr)
                 place = (place + 1) & mask_;
-            places_[place] = entry;
+            places_[place] = moved;
         }
     }
 
-    struct Place {
-        ShortKey key;
-        const Answer* answer = nullptr;
-    };
     static constexpr std::size_t firstPlaces = 64;
-    std::deque<Answer> answers_; // where they stay as more come
+    std::deque<Entry> entries_; // where they stay as more come
     std::vector<Place> places_ = std::vector<Place>(firstPlaces);
     std::size_t mask_ = firstPlaces - 1;
     int shift_ = 64 - 6; // of a hash to a place: 2^6 places first

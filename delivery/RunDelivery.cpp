@@ -2,6 +2,7 @@
 #include "common/WorkingTables.h"
 #include "common/dbase/SequentialTable.h"
 #include "common/dbase/Table.h"
+#include "common/hash/Sha256.h"
 #include "common/platform/AbandonedWrites.h"
 #include "common/platform/ApplicationData.h"
 #include "common/platform/MissingInputText.h"
@@ -52,7 +53,8 @@ void requireInputs(const fs::path& centreDocument, const fs::path& workingFolder
 }
 
 // The seven tables of a run, opened in this order and closed in the same order. Nothing is read
-// from ASIGT; it is held with the others so that the host cannot use the working tables mid-run.
+// from ASIGT; it is held with the others so that the host cannot use the working tables mid-run,
+// and opened as SOLUC is, a piece at a time, so that its rows are not all read for nothing.
 // SOLUC, which may run to a million rows, is read as it is walked.
 struct DeliveryTables {
     dbase::SequentialTable soluc;
@@ -61,7 +63,7 @@ struct DeliveryTables {
     dbase::Table aulas;
     dbase::Table asignaturas;
     dbase::Table tramos;
-    dbase::Table asig;
+    dbase::SequentialTable asig;
 
     void close()
     {
@@ -86,7 +88,7 @@ DeliveryTables openTables(const fs::path& folder)
                            open(tables::AULAT),
                            open(tables::ASIGNOMT),
                            open(tables::DIASHORAST),
-                           open(tables::ASIGT)};
+                           dbase::SequentialTable::open(dbase::tableFile(folder, tables::ASIGT))};
 }
 
 // Checked before the document is touched, so that a table of the wrong shape stops the run
@@ -160,13 +162,19 @@ DeliverySummary runDelivery(const fs::path& centreDocument, const fs::path& work
     DeliveryTables tables = openTables(workingFolder);
     requireFields(tables, workingFolder);
 
-    xml::Document document = xml::Document::load(centreDocument);
+    // Of the centre document only the header and what lies around the root go into the timetable
+    // document, so the whitespace between its elements is never kept. The centre check compares
+    // the digest of the very bytes parsed with intake's.
+    hash::Sha256 digest;
+    xml::Document document
+        = xml::Document::loadForReading(centreDocument, [&digest](std::string_view piece) { digest.update(piece); });
     const xml::Element oldRoot = centreRoot(document, centreDocument);
     const std::string codigo = headerValue(oldRoot, "Codigo");
     const std::string nombre = headerValue(oldRoot, "Nombre");
     const std::string cursoEscolar = headerValue(oldRoot, "CursoEscolar");
     const std::string version = headerValue(oldRoot, "Version");
-    std::vector<std::string> warnings = checkCentre(recordStore(), workingFolder, centreDocument, codigo);
+    std::vector<std::string> warnings
+        = checkCentre(recordStore(), workingFolder, centreDocument, codigo, digest.finishHex());
     const CodeBook codes = CodeBook::fromCentreDocument(document);
 
     // Only the header survives: every collection of the centre document goes with the old root,

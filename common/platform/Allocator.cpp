@@ -1,5 +1,9 @@
 #include "common/platform/Allocator.h"
 
+// Any header of the C or C++ library defines __GLIBC__ on glibc; without one before the test
+// below, the test never sees it and the setting is silently left out.
+#include <cstdlib>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif

@@ -68,10 +68,11 @@ public:
     // where the parser gives them, when it is not well-formed, when its DOCTYPE declares
     // entities, or when it cannot be read. External entities and DTDs are never read.
     static Document load(const std::filesystem::path& file);
-    // load() for a reader of elements and attributes only, which never saves the document: the
-    // whitespace between elements, which such a reader never looks at, is not kept (fewer nodes
-    // to make and free in a large document). `seen`, when given, is shown every piece of the
-    // file as it is read, in order.
+    // load() for a reader of elements and attributes only, which never saves the elements read
+    // (it may save the document once its root is replaced): the whitespace between elements,
+    // which such a reader never looks at, is not kept (fewer nodes to make and free in a large
+    // document). What lies outside the root is kept as load() keeps it. `seen`, when given, is
+    // shown every piece of the file as it is read, in order.
     static Document loadForReading(const std::filesystem::path& file,
                                    const std::function<void(std::string_view)>& seen = {});
     static Document parse(std::string_view bytes, const std::string& nameForMessages);

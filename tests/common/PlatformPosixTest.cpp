@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "common/Error.h"
+#include "common/platform/Allocator.h"
 #include "common/platform/Files.h"
 #include "common/platform/RegionalTime.h"
 #include "common/platform/Shell.h"
@@ -11,7 +12,9 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace quelvane;
 namespace fs = std::filesystem;
@@ -82,6 +85,19 @@ TEST(RegionalTime, FollowsTheTimeLocaleAndDayFirstWithoutOne)
 TEST(SystemErrorText, ErrorsOnlyPosixHas)
 {
     EXPECT_EQ(platform::errnoText(EDQUOT), "se ha llenado el espacio de disco que se le permite a este usuario");
+}
+
+// Debian's C library keeps small freed blocks apart, unmerged, unless told not to; they are
+// then merged all at once by the next large allocation, a pause after a large tree is freed.
+TEST(Allocator, SmallBlocksFreedAreNotKeptApart)
+{
+    platform::mergeFreedBlocksPromptly();
+    std::vector<void*> blocks(1000);
+    for (void*& block : blocks)
+        block = std::malloc(48);
+    for (void* block : blocks)
+        std::free(block);
+    EXPECT_EQ(mallinfo2().smblks, 0u);
 }
 
 } // namespace

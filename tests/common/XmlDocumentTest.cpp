@@ -13,40 +13,45 @@ using namespace quelvane::xml::testing;
 namespace {
 
 // What the timetable document does to the centre document: the old root goes, a new one is
-// built and appended, and everything else at document level stays where it was.
+// built and appended, and everything else at document level stays where it was, also when the
+// document was loaded only for reading, as delivery loads it.
 TEST(XmlDocumentTest, ReplacingTheRootKeepsDocumentLevelNodesAndAppendsTheNewRootLast)
 {
-    Document doc = Document::load(xmlFixture("declared-utf8-with-comments.xml"));
-    const Element old = doc.selectSingleNode("/Centro");
-    const std::string code = old.attribute("Codigo");
+    const std::filesystem::path file = xmlFixture("declared-utf8-with-comments.xml");
+    for (const bool forReading : {false, true}) {
+        SCOPED_TRACE(forReading ? "loadForReading" : "load");
+        Document doc = forReading ? Document::loadForReading(file) : Document::load(file);
+        const Element old = doc.selectSingleNode("/Centro");
+        const std::string code = old.attribute("Codigo");
 
-    doc.removeDocumentElement();
-    EXPECT_TRUE(doc.documentElement().isNull());
-    EXPECT_TRUE(doc.selectNodes("/Centro/Materias/Materia").empty());
+        doc.removeDocumentElement();
+        EXPECT_TRUE(doc.documentElement().isNull());
+        EXPECT_TRUE(doc.selectNodes("/Centro/Materias/Materia").empty());
 
-    Element centro = doc.createElement("Centro");
-    centro.setAttribute("Codigo", code);
-    centro.setAttribute("Nombre", "IES Las Palmas");
-    centro.setAttribute("CursoEscolar", "");
-    centro.setAttribute("FechaExportacion", "11/12/2026 10:00:00");
-    centro.setAttribute("Version", "3");
-    centro.appendChild(doc.createElement("horario"));
-    doc.appendDocumentElement(centro);
-    Element horario = doc.selectSingleNode("/Centro/horario");
-    ASSERT_FALSE(horario.isNull());
-    Element actividad = doc.createElement("actividad");
-    actividad.setAttribute("dia", "L");
-    horario.appendChild(actividad);
+        Element centro = doc.createElement("Centro");
+        centro.setAttribute("Codigo", code);
+        centro.setAttribute("Nombre", "IES Las Palmas");
+        centro.setAttribute("CursoEscolar", "");
+        centro.setAttribute("FechaExportacion", "11/12/2026 10:00:00");
+        centro.setAttribute("Version", "3");
+        centro.appendChild(doc.createElement("horario"));
+        doc.appendDocumentElement(centro);
+        Element horario = doc.selectSingleNode("/Centro/horario");
+        ASSERT_FALSE(horario.isNull());
+        Element actividad = doc.createElement("actividad");
+        actividad.setAttribute("dia", "L");
+        horario.appendChild(actividad);
 
-    EXPECT_EQ(doc.serialize(),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-              "<!--Exportación de prueba-->\n"
-              "<?generador versión=\"2.1\"?>\n"
-              "<!--fin-->\n"
-              "<Centro Codigo=\"35000001\" Nombre=\"IES Las Palmas\" CursoEscolar=\"\" "
-              "FechaExportacion=\"11/12/2026 10:00:00\" Version=\"3\">"
-              "<horario><actividad dia=\"L\"/></horario></Centro>\n");
-    EXPECT_EQ(doc.documentElement().name(), "Centro");
+        EXPECT_EQ(doc.serialize(),
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                  "<!--Exportación de prueba-->\n"
+                  "<?generador versión=\"2.1\"?>\n"
+                  "<!--fin-->\n"
+                  "<Centro Codigo=\"35000001\" Nombre=\"IES Las Palmas\" CursoEscolar=\"\" "
+                  "FechaExportacion=\"11/12/2026 10:00:00\" Version=\"3\">"
+                  "<horario><actividad dia=\"L\"/></horario></Centro>\n");
+        EXPECT_EQ(doc.documentElement().name(), "Centro");
+    }
 }
 
 TEST(XmlDocumentTest, EmptyDocumentHasNoDeclarationAndTakesARoot)
