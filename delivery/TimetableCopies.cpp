@@ -2,6 +2,7 @@
 
 #include "common/Error.h"
 #include "common/hash/Sha256.h"
+#include "common/platform/FaultInjection.h"
 #include "common/platform/Files.h"
 #include "common/platform/PathText.h"
 #include "common/platform/RandomSuffix.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <system_error>
 
 namespace quelvane::delivery {
@@ -140,6 +142,36 @@ SourceStamp stampOf(const fs::path& file)
     return {fs::file_size(file, error), fs::last_write_time(file, error)};
 }
 
+struct FileDigest {
+    std::uintmax_t size = 0;
+    std::string sha256;
+};
+
+FileDigest digestOf(const fs::path& file)
+{
+    hash::Sha256 digest;
+    FileDigest result;
+    result.size = platform::readFilePieces(file, [&](std::string_view piece) { digest.update(piece); });
+    result.sha256 = digest.finishHex();
+    return result;
+}
+
+// The digest taken on a thread of its own, on the second core, while this one writes the new
+// document: for a large centre the old document is over a hundred megabytes, which hashed here
+// would add a fifth to the whole delivery. Where a test counts this thread's file operations,
+// it is taken here when asked for.
+std::future<FileDigest> digestMeanwhile(const fs::path& file)
+{
+    if (!platform::faultInjectionActive()) {
+        try {
+            return std::async(std::launch::async, digestOf, file);
+        } catch (const std::system_error&) {
+            // No thread to be had: taken here when asked for, as under a test.
+        }
+    }
+    return std::async(std::launch::deferred, digestOf, file);
+}
+
 } // namespace
 
 struct PendingTimetableCopy::State {
@@ -151,6 +183,8 @@ struct PendingTimetableCopy::State {
     // The copy is a second name of the document's own file until the new document takes the
     // name: then the store holds the only name of the old file, and no bytes were moved.
     bool linked = false;
+    // The linked copy's digest, being taken.
+    std::future<FileDigest> linkedDigest;
 
     // Where the file system allows it, a second name costs nothing however large the document;
     // elsewhere (another drive, a file system without links) the bytes are copied.
@@ -164,9 +198,16 @@ struct PendingTimetableCopy::State {
             return;
         }
         linked = true;
-        hash::Sha256 digest;
-        copy.size = platform::readFilePieces(copy.file(), [&](std::string_view piece) { digest.update(piece); });
-        copy.sha256 = digest.finishHex();
+        linkedDigest = digestMeanwhile(copy.file());
+    }
+
+    // The linked copy's digest is no longer wanted; its file is left alone until the thread that
+    // reads it has stopped.
+    void forgetDigest() noexcept
+    {
+        if (linkedDigest.valid())
+            linkedDigest.wait();
+        linkedDigest = {};
     }
 
     // The document's bytes into the copy, hashed as they pass. Its flush is left for complete(),
@@ -197,6 +238,7 @@ PendingTimetableCopy::PendingTimetableCopy(const fs::path& store, const fs::path
         state_->copy.document = platform::absolutePath(document);
         state_->keepBytes();
     } catch (const std::exception& failure) {
+        state_->forgetDigest();
         if (!state_->copy.folder.empty())
             platform::discardFolder(state_->copy.folder);
         throw Error(notReplaced(document, store, failure));
@@ -216,13 +258,19 @@ const TimetableCopy& PendingTimetableCopy::complete()
         // Another program may have saved the document while the new one was being made.
         // A document written in place changed a linked copy with it: its bytes are copied afresh.
         if (stampOf(s.copy.document) != s.copied) {
+            s.forgetDigest();
             if (s.linked)
                 fs::remove(s.copy.file());
             s.linked = false;
             s.copyBytes(platform::Flush::Now);
         }
-        if (!s.linked)
+        if (s.linked) {
+            FileDigest digest = s.linkedDigest.get();
+            s.copy.size = digest.size;
+            s.copy.sha256 = std::move(digest.sha256);
+        } else {
             platform::syncFileData(s.copy.file());
+        }
         platform::syncFolder(s.copy.folder);
         platform::atomicWriteFile(s.copy.folder / timetableManifestName, manifestText(s.copy));
         platform::syncFolder(s.store);
@@ -237,6 +285,7 @@ const TimetableCopy& PendingTimetableCopy::complete()
 
 void PendingTimetableCopy::discard() noexcept
 {
+    state_->forgetDigest();
     // The manifest first: should the rest not all go, what stays is never listed or restored.
     std::error_code ignored;
     fs::remove(state_->copy.folder / timetableManifestName, ignored);

@@ -60,6 +60,13 @@ namespace detail {
 extern constinit thread_local FaultInjection* activeFaultInjection;
 }
 
+// Whether a test counts this thread's file operations. Work that the engine would hand to another
+// thread stays on this one then, so that the test sees every operation, in a fixed order.
+inline bool faultInjectionActive()
+{
+    return detail::activeFaultInjection != nullptr;
+}
+
 // Whether the operation about to run must fail because a test said so.
 inline bool injectedFailure(FileOperation operation, const std::filesystem::path& file)
 {
