@@ -1,5 +1,6 @@
 #include "common/Error.h"
 #include "common/WorkingTables.h"
+#include "common/centre/CentreNames.h"
 #include "common/dbase/SequentialTable.h"
 #include "common/dbase/Table.h"
 #include "common/hash/Sha256.h"
@@ -163,11 +164,12 @@ DeliverySummary runDelivery(const fs::path& centreDocument, const fs::path& work
     requireFields(tables, workingFolder);
 
     // Of the centre document only the header and what lies around the root go into the timetable
-    // document, so the whitespace between its elements is never kept. The centre check compares
-    // the digest of the very bytes parsed with intake's.
+    // document, and only the collections that keys are made from are read: nothing else of it
+    // is kept in memory (a large centre's groups hold tens of thousands of subjects of their
+    // own). The centre check compares the digest of the very bytes parsed with intake's.
     hash::Sha256 digest;
-    xml::Document document
-        = xml::Document::loadForReading(centreDocument, [&digest](std::string_view piece) { digest.update(piece); });
+    xml::Document document = xml::Document::loadForReading(
+        centreDocument, [&digest](std::string_view piece) { digest.update(piece); }, centre::path::keyed);
     const xml::Element oldRoot = centreRoot(document, centreDocument);
     const std::string codigo = headerValue(oldRoot, "Codigo");
     const std::string nombre = headerValue(oldRoot, "Nombre");

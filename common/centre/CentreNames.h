@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string_view>
 
 // Where the centre document keeps the elements that get a key, and the attributes the keys are
@@ -13,6 +14,8 @@ inline constexpr std::string_view activityTypes = "/Centro/TiposActividad/TipoAc
 inline constexpr std::string_view teachers = "/Centro/Profesores/Profesor";
 inline constexpr std::string_view rooms = "/Centro/Aulas/Aula";
 inline constexpr std::string_view groups = "/Centro/Grupos/Grupo";
+// All of the centre document that the keys are made from.
+inline constexpr std::array<std::string_view, 5> keyed = {subjects, activityTypes, teachers, rooms, groups};
 } // namespace path
 
 namespace attribute {

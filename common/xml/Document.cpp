@@ -207,9 +207,10 @@ Document Document::load(const std::filesystem::path& file)
     return Document(parseFileSafely(file, platform::pathText(file), Blanks::Keep, {}).release());
 }
 
-Document Document::loadForReading(const std::filesystem::path& file, const std::function<void(std::string_view)>& seen)
+Document Document::loadForReading(const std::filesystem::path& file, const std::function<void(std::string_view)>& seen,
+                                  std::span<const std::string_view> onlyPaths)
 {
-    return Document(parseFileSafely(file, platform::pathText(file), Blanks::Drop, seen).release());
+    return Document(parseFileSafely(file, platform::pathText(file), Blanks::Drop, seen, onlyPaths).release());
 }
 
 Document Document::parse(std::string_view bytes, const std::string& nameForMessages)

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,9 +73,13 @@ public:
     // (it may save the document once its root is replaced): the whitespace between elements,
     // which such a reader never looks at, is not kept (fewer nodes to make and free in a large
     // document). What lies outside the root is kept as load() keeps it. `seen`, when given, is
-    // shown every piece of the file as it is read, in order.
+    // shown every piece of the file as it is read, in order. Where `onlyPaths` is not empty, only
+    // the root, the elements on those absolute paths and those above them are kept (the whole
+    // file is still parsed and checked): a reader of a few collections of a large document
+    // makes and frees a fraction of its nodes.
     static Document loadForReading(const std::filesystem::path& file,
-                                   const std::function<void(std::string_view)>& seen = {});
+                                   const std::function<void(std::string_view)>& seen = {},
+                                   std::span<const std::string_view> onlyPaths = {});
     static Document parse(std::string_view bytes, const std::string& nameForMessages);
 
     // The elements that an absolute path such as "/Centro/Materias/Materia" names, in document

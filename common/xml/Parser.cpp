@@ -29,11 +29,30 @@ struct EntityDeclaration {
     int line = 0;
 };
 
+// The elements a parse makes into the tree, where a reader wants only some: the path of the
+// element being made, and how deep the parse is inside an element left out.
+struct TreeFilter {
+    std::span<const std::string_view> onlyPaths;
+    std::string path;
+    std::size_t depthLeftOut = 0;
+
+    // Whether the element at `candidate` is on one of the paths or above one.
+    bool wanted(std::string_view candidate) const
+    {
+        for (const std::string_view only : onlyPaths) {
+            if (only.starts_with(candidate) && (only.size() == candidate.size() || only[candidate.size()] == '/'))
+                return true;
+        }
+        return false;
+    }
+};
+
 // Everything one parse reports, reached from libxml2's callbacks through the context's
 // _private pointer.
 struct ParseReport {
     ErrorLog errors;
     std::optional<EntityDeclaration> entity;
+    TreeFilter filter;
 };
 
 ParseReport& reportOf(void* context)
@@ -81,6 +100,76 @@ void startElementNoting(void* context, const xmlChar* localName, const xmlChar* 
     auto* parser = static_cast<xmlParserCtxt*>(context);
     if (parser->node != nullptr && parser->input != nullptr && parser->input->line >= USHRT_MAX)
         parser->node->psvi = reinterpret_cast<void*>(static_cast<std::intptr_t>(parser->input->line));
+}
+
+// The tree-building callbacks behind a TreeFilter: an element off the paths, and all that it
+// holds, never reaches libxml2's tree builder. The root is always made, so that a document with
+// another root says which.
+void startElementFiltered(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri,
+                          int namespaceCount, const xmlChar** namespaces, int attributeCount, int defaultedCount,
+                          const xmlChar** attributes)
+{
+    TreeFilter& filter = reportOf(context).filter;
+    if (filter.depthLeftOut > 0) {
+        ++filter.depthLeftOut;
+        return;
+    }
+    const std::size_t parentLength = filter.path.size();
+    filter.path += '/';
+    filter.path += reinterpret_cast<const char*>(localName);
+    if (parentLength > 0 && !filter.wanted(filter.path)) {
+        filter.path.resize(parentLength);
+        filter.depthLeftOut = 1;
+        return;
+    }
+    startElementNoting(context, localName, prefix, uri, namespaceCount, namespaces, attributeCount, defaultedCount,
+                       attributes);
+}
+
+void endElementFiltered(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri)
+{
+    TreeFilter& filter = reportOf(context).filter;
+    if (filter.depthLeftOut > 0) {
+        --filter.depthLeftOut;
+        return;
+    }
+    filter.path.resize(filter.path.rfind('/'));
+    xmlSAX2EndElementNs(context, localName, prefix, uri);
+}
+
+bool leftOut(void* context)
+{
+    return reportOf(context).filter.depthLeftOut > 0;
+}
+
+void charactersFiltered(void* context, const xmlChar* text, int length)
+{
+    if (!leftOut(context))
+        xmlSAX2Characters(context, text, length);
+}
+
+void cdataFiltered(void* context, const xmlChar* text, int length)
+{
+    if (!leftOut(context))
+        xmlSAX2CDataBlock(context, text, length);
+}
+
+void referenceFiltered(void* context, const xmlChar* name)
+{
+    if (!leftOut(context))
+        xmlSAX2Reference(context, name);
+}
+
+void commentFiltered(void* context, const xmlChar* text)
+{
+    if (!leftOut(context))
+        xmlSAX2Comment(context, text);
+}
+
+void instructionFiltered(void* context, const xmlChar* target, const xmlChar* data)
+{
+    if (!leftOut(context))
+        xmlSAX2ProcessingInstruction(context, target, data);
 }
 
 xmlParserInputPtr refuseExternalEntity(const char*, const char*, xmlParserCtxtPtr)
@@ -173,7 +262,7 @@ int readFromFile(void* context, char* buffer, int length)
 }
 
 LibxmlDocPtr parseFrom(xmlInputReadCallback read, void* source, const std::string& nameForMessages, Blanks blanks,
-                       const std::function<void()>& afterReading)
+                       const std::function<void()>& afterReading, std::span<const std::string_view> onlyPaths = {})
 {
     setUpLibxml();
     std::unique_ptr<xmlParserCtxt, FreeParserContext> parser(xmlNewParserCtxt());
@@ -185,6 +274,19 @@ LibxmlDocPtr parseFrom(xmlInputReadCallback read, void* source, const std::strin
     parser->sax->entityDecl = onEntityDeclaration;
     parser->sax->unparsedEntityDecl = onUnparsedEntityDeclaration;
     parser->sax->startElementNs = startElementNoting;
+    if (!onlyPaths.empty()) {
+        report.filter.onlyPaths = onlyPaths;
+        parser->sax->startElementNs = startElementFiltered;
+        parser->sax->endElementNs = endElementFiltered;
+        // Whitespace between elements goes through ignorableWhitespace, which the blanks option
+        // sets for itself.
+        parser->sax->characters = charactersFiltered;
+        parser->sax->ignorableWhitespace = charactersFiltered;
+        parser->sax->cdataBlock = cdataFiltered;
+        parser->sax->reference = referenceFiltered;
+        parser->sax->comment = commentFiltered;
+        parser->sax->processingInstruction = instructionFiltered;
+    }
     ThreadErrorRedirect redirect(report.errors);
 
     // Never entity substitution (NOENT) nor DTD loading or validation: they would make libxml2
@@ -230,16 +332,20 @@ LibxmlDocPtr parseSafely(std::string_view bytes, const std::string& nameForMessa
 }
 
 LibxmlDocPtr parseFileSafely(const std::filesystem::path& file, const std::string& nameForMessages, Blanks blanks,
-                             const std::function<void(std::string_view)>& seen)
+                             const std::function<void(std::string_view)>& seen,
+                             std::span<const std::string_view> onlyPaths)
 {
     platform::FileReader reader(file);
     FileSource source {reader, seen, std::nullopt};
     // A file that could not be read whole is reported as such, not as the malformed document
     // its first part may look like.
-    return parseFrom(readFromFile, &source, nameForMessages, blanks, [&source] {
-        if (source.failure)
-            throw Error(*source.failure);
-    });
+    return parseFrom(
+        readFromFile, &source, nameForMessages, blanks,
+        [&source] {
+            if (source.failure)
+                throw Error(*source.failure);
+        },
+        onlyPaths);
 }
 
 } // namespace quelvane::xml

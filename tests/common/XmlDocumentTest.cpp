@@ -152,6 +152,51 @@ TEST(XmlDocumentTest, LoadForReadingSeesEveryByteAndKeepsElementsAndAttributes)
     EXPECT_EQ(errorOf([&] { Document::loadForReading(file); }), "No se pudo leer el archivo " + file.string() + ".");
 }
 
+// Delivery reads a few collections of a large centre document: only those become nodes, and
+// the rest is still parsed, so that a document broken anywhere is refused as before.
+TEST(XmlDocumentTest, LoadForReadingOnlyPathsKeepsTheirElementsAndChecksTheRest)
+{
+    const std::string_view onlyPaths[] = {"/Centro/Materias/Materia", "/Centro/Grupos/Grupo"};
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!--antes-->\n<?gen v=\"1\"?>\n";
+    const std::string body
+        = "<Centro Codigo=\"35000001\">texto<!--dentro-->\n"
+          "  <Departamentos><Departamento Codigo=\"D1\"><![CDATA[x]]></Departamento></Departamentos>\n"
+          "  <Materias><Materia Codigo=\"M&amp;1\"><Nota/></Materia><Materia Codigo=\"M2\"/></Materias>\n"
+          "  <Grupos><Grupo Codigo=\"1A\"><MateriasGrupo><MateriaGrupo Materia=\"M2\"/>"
+          "</MateriasGrupo></Grupo></Grupos>\n"
+          "</Centro>\n<!--después-->\n";
+    const quelvane::testsupport::TempFolder folder;
+    const std::filesystem::path file = folder.path() / "centro.xml";
+    writeFile(file, head + body);
+
+    Document doc = Document::loadForReading(file, {}, onlyPaths);
+    EXPECT_EQ(doc.documentElement().attribute("Codigo"), "35000001");
+    const std::vector<Element> subjects = doc.selectNodes("/Centro/Materias/Materia");
+    ASSERT_EQ(subjects.size(), 2u);
+    EXPECT_EQ(subjects[0].attribute("Codigo"), "M&1");
+    EXPECT_EQ(subjects[1].line(), 6);
+    EXPECT_EQ(doc.selectSingleNode("/Centro/Grupos/Grupo").attribute("Codigo"), "1A");
+    for (const std::string_view leftOut :
+         {"/Centro/Departamentos", "/Centro/Materias/Materia/Nota", "/Centro/Grupos/Grupo/MateriasGrupo"})
+        EXPECT_TRUE(doc.selectNodes(leftOut).empty()) << leftOut;
+    // What lies outside the root stays for the document that replaces it, as after a whole load.
+    Document whole = Document::loadForReading(file);
+    for (Document* replaced : {&doc, &whole}) {
+        replaced->removeDocumentElement();
+        replaced->appendDocumentElement(replaced->createElement("Centro"));
+    }
+    EXPECT_EQ(doc.serialize(), whole.serialize());
+    EXPECT_EQ(doc.serialize(), head + "<!--después-->\n<Centro/>\n");
+
+    // Another root is still there to be named; a fault inside a part left out is still found.
+    writeFile(file, "<Otro><Materias/></Otro>");
+    EXPECT_EQ(Document::loadForReading(file, {}, onlyPaths).documentElement().name(), "Otro");
+    writeFile(file, "<Centro><Departamentos><Departamento></Departamentos></Centro>");
+    const std::string refusal = errorOf([&] { Document::loadForReading(file); });
+    EXPECT_NE(refusal, "");
+    EXPECT_EQ(errorOf([&] { Document::loadForReading(file, {}, onlyPaths); }), refusal);
+}
+
 // Messages name an element's line; libxml2 alone stops counting at 65535.
 TEST(XmlDocumentTest, ElementsKnowTheirLineAlsoPastSixteenBits)
 {
