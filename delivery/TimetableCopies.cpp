@@ -5,13 +5,12 @@
 #include "common/platform/FaultInjection.h"
 #include "common/platform/Files.h"
 #include "common/platform/PathText.h"
-#include "common/platform/RandomSuffix.h"
 #include "common/platform/SystemErrorText.h"
 #include "common/text/CheckedText.h"
 #include "workfolder/BackupManifest.h"
+#include "workfolder/StoreFolders.h"
 
 #include <algorithm>
-#include <chrono>
 #include <future>
 #include <system_error>
 
@@ -22,52 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::vector<std::string_view> manifestKeys = {"time", "document", "size", "sha256"};
-
-std::int64_t nowMs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
-void ensureFolder(const fs::path& folder)
-{
-    std::error_code error;
-    if (fs::is_directory(folder, error))
-        return;
-    if (folder.has_parent_path() && folder.parent_path() != folder)
-        ensureFolder(folder.parent_path());
-    if (!platform::createFolder(folder) && !fs::is_directory(folder, error))
-        throw Error("No se pudo crear la carpeta " + platform::pathText(folder)
-                    + ": ya hay un archivo con ese nombre.");
-}
-
-std::vector<fs::path> copyFolders(const fs::path& store)
-{
-    std::vector<fs::path> folders;
-    std::error_code error;
-    for (fs::directory_iterator it(store, error), end; !error && it != end; it.increment(error)) {
-        std::error_code typeError;
-        if (it->is_directory(typeError) && workfolder::idTimeMs(it->path().filename().string()))
-            folders.push_back(it->path());
-    }
-    return folders;
-}
-
-// A new folder named by an id that sorts after every copy already there.
-std::pair<std::string, std::int64_t> newCopyFolder(const fs::path& store)
-{
-    ensureFolder(store);
-    std::int64_t created = nowMs();
-    for (const fs::path& folder : copyFolders(store))
-        if (const auto earlier = workfolder::idTimeMs(folder.filename().string()); earlier && *earlier >= created)
-            created = *earlier + 1;
-    for (int attempt = 0; attempt <= 10; ++attempt) {
-        std::string id = workfolder::idTime(created) + "-" + platform::randomSuffix(4);
-        if (platform::createFolder(store / id))
-            return {std::move(id), created};
-    }
-    throw Error("No se pudo crear una carpeta nueva en " + platform::pathText(store) + ".");
-}
 
 // Why a copy is not there as its manifest says, or nothing when it is.
 std::optional<std::string> damage(const TimetableCopy& copy)
@@ -231,10 +184,10 @@ PendingTimetableCopy::PendingTimetableCopy(const fs::path& store, const fs::path
 {
     state_->store = store;
     try {
-        auto [id, created] = newCopyFolder(store);
-        state_->copy.id = std::move(id);
-        state_->copy.createdMs = created;
-        state_->copy.folder = store / state_->copy.id;
+        workfolder::StoreFolder made = workfolder::newIdFolder(store);
+        state_->copy.id = std::move(made.id);
+        state_->copy.createdMs = made.createdMs;
+        state_->copy.folder = std::move(made.folder);
         state_->copy.document = platform::absolutePath(document);
         state_->keepBytes();
     } catch (const std::exception& failure) {
@@ -296,7 +249,7 @@ void PendingTimetableCopy::discard() noexcept
 std::vector<TimetableCopy> listTimetableCopies(const fs::path& store)
 {
     std::vector<TimetableCopy> copies;
-    for (const fs::path& folder : copyFolders(store))
+    for (const fs::path& folder : workfolder::idFolders(store))
         if (std::optional<TimetableCopy> copy = readCopy(folder))
             copies.push_back(std::move(*copy));
     std::sort(copies.begin(), copies.end(), [](const TimetableCopy& a, const TimetableCopy& b) { return a.id > b.id; });

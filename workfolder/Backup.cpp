@@ -5,9 +5,9 @@
 #include "common/platform/ExclusiveFile.h"
 #include "common/platform/Files.h"
 #include "common/platform/PathText.h"
-#include "common/platform/RandomSuffix.h"
 #include "common/platform/SystemErrorText.h"
 #include "workfolder/BackupManifest.h"
+#include "workfolder/StoreFolders.h"
 
 #include <algorithm>
 #include <chrono>
@@ -19,48 +19,6 @@ namespace quelvane::workfolder {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::int64_t nowMs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
-// Folders of the store named like a backup; anything else there is left alone.
-std::vector<fs::path> backupFolders(const fs::path& store)
-{
-    std::vector<fs::path> folders;
-    std::error_code error;
-    for (fs::directory_iterator it(store, error), end; !error && it != end; it.increment(error)) {
-        std::error_code typeError;
-        if (it->is_directory(typeError) && idTimeMs(platform::pathText(it->path().filename())))
-            folders.push_back(it->path());
-    }
-    return folders;
-}
-
-// Backup ids sort by age even when the clock goes back or two backups fall in one millisecond.
-std::int64_t creationTime(const fs::path& store)
-{
-    std::int64_t created = nowMs();
-    for (const fs::path& folder : backupFolders(store))
-        if (const auto earlier = idTimeMs(platform::pathText(folder.filename())); earlier && *earlier >= created)
-            created = *earlier + 1;
-    return created;
-}
-
-// Creates the folder and those above it that are missing.
-void ensureFolder(const fs::path& folder)
-{
-    std::error_code error;
-    if (fs::is_directory(folder, error))
-        return;
-    if (folder.has_parent_path() && folder.parent_path() != folder)
-        ensureFolder(folder.parent_path());
-    if (!platform::createFolder(folder) && !fs::is_directory(folder, error))
-        throw Error("No se pudo crear la carpeta " + platform::pathText(folder)
-                    + ": ya hay un archivo con ese nombre.");
-}
 
 // Removes a backup left unfinished, unless it was completed.
 class UnfinishedBackup {
@@ -126,17 +84,11 @@ Backup makeBackup(const fs::path& store, const fs::path& workingFolder, const st
                   const BackupReason& reason)
 {
     try {
-        ensureFolder(store);
         Backup backup;
-        backup.createdMs = creationTime(store);
-        for (int attempt = 0;; ++attempt) {
-            backup.id = idTime(backup.createdMs) + "-" + platform::randomSuffix(4);
-            backup.folder = store / backup.id;
-            if (platform::createFolder(backup.folder))
-                break;
-            if (attempt == 10)
-                throw Error("No se pudo crear la carpeta " + platform::pathText(backup.folder) + ": ya existe.");
-        }
+        StoreFolder made = newIdFolder(store);
+        backup.id = std::move(made.id);
+        backup.folder = std::move(made.folder);
+        backup.createdMs = made.createdMs;
         UnfinishedBackup unfinished(backup.folder);
 
         backup.workingFolder = platform::absolutePath(workingFolder);
@@ -177,7 +129,7 @@ void discardBackup(const Backup& backup) noexcept
 std::vector<Backup> listBackups(const fs::path& store)
 {
     std::vector<Backup> backups;
-    for (const fs::path& folder : backupFolders(store))
+    for (const fs::path& folder : idFolders(store))
         if (std::optional<Backup> backup = readBackup(folder))
             backups.push_back(std::move(*backup));
     std::sort(backups.begin(), backups.end(), [](const Backup& a, const Backup& b) { return a.id > b.id; });
@@ -196,7 +148,7 @@ void pruneBackups(const fs::path& store, std::string_view spared)
     // Every folder of the store read once: the complete backups, newest first, and the others.
     std::vector<Backup> backups;
     std::vector<fs::path> unfinished;
-    for (const fs::path& folder : backupFolders(store)) {
+    for (const fs::path& folder : idFolders(store)) {
         if (std::optional<Backup> backup = readBackup(folder))
             backups.push_back(std::move(*backup));
         else

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// The folders of the application's store, one for each backup of the tables and each kept
+// timetable document: named by an id that starts with the UTC time it was made
+// ("20240501-102203-123-ab3x"), so that names sort by age.
+namespace quelvane::workfolder {
+
+struct StoreFolder {
+    std::string id;
+    std::filesystem::path folder;
+    std::int64_t createdMs = 0; // the time in the id
+};
+
+// Creates the folder and those above it that are missing. Throws quelvane::Error when a file
+// stands where a folder should.
+void ensureFolder(const std::filesystem::path& folder);
+
+// The folders of `store` named by an id; anything else there is left alone.
+std::vector<std::filesystem::path> idFolders(const std::filesystem::path& store);
+
+// A new, empty folder of `store` (made with the store where missing) whose id sorts after every
+// one there, even when the clock goes back or two are made in one millisecond. Throws
+// quelvane::Error.
+StoreFolder newIdFolder(const std::filesystem::path& store);
+
+} // namespace quelvane::workfolder
