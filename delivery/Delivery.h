@@ -50,6 +50,10 @@ std::filesystem::path outputPathFor(const std::filesystem::path& centreDocument)
 DeliverySummary runDelivery(const std::filesystem::path& centreDocument, const std::filesystem::path& workingFolder,
                             std::time_t now);
 
+// Throws quelvane::Error when SOLUC held placed rows and none of them became an actividad,
+// giving the first reasons: such a document would be an empty timetable.
+void requireSomeActivity(const DeliverySummary& summary);
+
 std::string describe(const DeliverySummary& summary);
 std::string toJson(const DeliverySummary& summary);
 // {"id":...,"time":...,"file":...,"document":...,"sha256":...,"size":...}

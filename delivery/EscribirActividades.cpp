@@ -448,8 +448,16 @@ private:
     {
         const dbase::SequentialTable& soluc = tables_.soluc;
         SlotAnswer answer;
-        const std::int64_t day = soluc.integer(dia_);
-        answer.placed = day != 0 && soluc.number(hora_) != 0;
+        std::int64_t day = 0;
+        try {
+            day = soluc.integer(dia_);
+            answer.placed = day != 0 && soluc.number(hora_) != 0;
+        } catch (const Error& error) {
+            // A character field that holds no number: the row cannot be placed or left out.
+            throw Error("La fila " + rowKey() + " de SOLUC no se puede leer: su DIA o su HORA no es un número ("
+                        + text::printable(error.what())
+                        + "). No se ha escrito el documento de horario; revise cómo escribe Vortimo la solución.");
+        }
         // The form of DIHO: day and slot number, each as its plain decimal text (1 and 12 give 112).
         std::string key(text::trimControls(soluc.text(dia_)));
         key += text::trimControls(soluc.text(hora_));
@@ -470,7 +478,8 @@ private:
         return textNumbers_.try_emplace(text, textNumbers_.size()).first->second;
     }
 
-    // ASIG/CODGRUPO/DIA/HORA, UTF-8: how the summary and the messages name a row.
+    // ASIG/CODGRUPO/DIA/HORA, UTF-8 with control characters escaped: how the summary and the
+    // messages name a row, whatever bytes the host left in it.
     std::string rowKey() const
     {
         const dbase::SequentialTable& soluc = tables_.soluc;
@@ -481,7 +490,7 @@ private:
         key += text::trimControls(soluc.text(dia_));
         key += "/";
         key += text::trimControls(soluc.text(hora_));
-        return text::toUtf8(key);
+        return text::printable(text::toUtf8(key));
     }
 
     void passOver(Reason reason)

@@ -104,7 +104,7 @@ template <typename AnyTable> void requireFields(const AnyTable& table, std::init
     }
 }
 
-void requireFields(const DeliveryTables& t, const fs::path& folder)
+void requireFields(DeliveryTables& t, const fs::path& folder)
 {
     requireFields(t.soluc,
                   {field::ASIG, field::TAREA, field::DIA, field::HORA, field::CODGRUPO, field::PROF, field::AULA});
@@ -207,6 +207,9 @@ DeliverySummary runDelivery(const fs::path& centreDocument, const fs::path& work
                                                                   tables.aulas, tables.asignaturas, tables.tramos},
                                                   codes, output);
     tables.close();
+    // Placed rows of which none could be translated: an empty timetable must not replace the
+    // one the school has, nor be reported as done.
+    requireSomeActivity(summary);
 
     summary.outputFile = outputFile;
     summary.warnings = std::move(warnings);

@@ -1,3 +1,4 @@
+#include "common/Error.h"
 #include "common/platform/PathText.h"
 #include "common/text/Json.h"
 #include "delivery/Delivery.h"
@@ -24,7 +25,39 @@ std::string keyList(const PassedOver& entry)
     return list;
 }
 
+// "  grupo no encontrado: 2 (MAT/1ESOX/1/1, …)" for each reason that some row has.
+std::string reasonLines(const DeliverySummary& summary, bool placedOnly)
+{
+    std::string lines;
+    for (const PassedOver& entry : summary.passedOver) {
+        if (entry.rows > 0 && !(placedOnly && entry.id == "notPlaced"))
+            lines += "  " + entry.reason + ": " + std::to_string(entry.rows) + " (" + keyList(entry) + ")\n";
+    }
+    return lines;
+}
+
 } // namespace
+
+void requireSomeActivity(const DeliverySummary& summary)
+{
+    if (summary.lessons + summary.tasks > 0)
+        return;
+    int placed = 0;
+    for (const PassedOver& entry : summary.passedOver)
+        if (entry.id != "notPlaced")
+            placed += entry.rows;
+    if (placed == 0)
+        return;
+    const std::string rows = placed == 1
+        ? std::string("La única fila colocada de SOLUC no se ha podido pasar")
+        : "Ninguna de las " + std::to_string(placed) + " filas colocadas de SOLUC se ha podido pasar";
+    throw Error(rows
+                + " al documento de horario, así que no se ha escrito (el documento anterior, si lo había, sigue "
+                  "como estaba). Motivos:\n"
+                + reasonLines(summary, true)
+                + "Compruebe que las tablas de Vortimo se cargaron de este mismo documento del centro y que el "
+                  "horario se ha calculado después.");
+}
 
 std::string timetableCopyJson(const TimetableCopy& copy)
 {
@@ -52,10 +85,7 @@ std::string describe(const DeliverySummary& summary)
         text += "Filas de SOLUC sin actividad: ninguna.\n";
     } else {
         text += "Filas de SOLUC sin actividad: " + std::to_string(passedOver) + ".\n";
-        for (const PassedOver& entry : summary.passedOver) {
-            if (entry.rows > 0)
-                text += "  " + entry.reason + ": " + std::to_string(entry.rows) + " (" + keyList(entry) + ")\n";
-        }
+        text += reasonLines(summary, false);
     }
     text += "Documento de horario: " + platform::pathText(summary.outputFile) + "\n";
     if (const auto& kept = summary.previousKept) {

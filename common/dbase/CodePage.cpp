@@ -1,8 +1,10 @@
 #include "common/dbase/CodePage.h"
 
+#include "common/platform/Files.h"
 #include "common/text/Text.h"
 
 #include <charconv>
+#include <system_error>
 
 namespace quelvane::dbase {
 
@@ -35,6 +37,18 @@ constexpr HighBytes cp850 = {
     0xAD, 0xB1, 0x3F, 0xBE, 0xB6, 0xA7, 0xF7, 0xB8, 0xB0, 0xA8, 0xB7, 0xB9, 0xB3, 0xB2, 0x3F, 0xA0,
 };
 
+// ISO 8859-1 to 1252: the same letters from 0xA0 on; its C1 controls have no place in text.
+constexpr HighBytes iso88591 = {
+    0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F,
+    0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F,
+    0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xA9, 0xAA, 0xAB, 0xAC, 0xAD, 0xAE, 0xAF,
+    0xB0, 0xB1, 0xB2, 0xB3, 0xB4, 0xB5, 0xB6, 0xB7, 0xB8, 0xB9, 0xBA, 0xBB, 0xBC, 0xBD, 0xBE, 0xBF,
+    0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xC6, 0xC7, 0xC8, 0xC9, 0xCA, 0xCB, 0xCC, 0xCD, 0xCE, 0xCF,
+    0xD0, 0xD1, 0xD2, 0xD3, 0xD4, 0xD5, 0xD6, 0xD7, 0xD8, 0xD9, 0xDA, 0xDB, 0xDC, 0xDD, 0xDE, 0xDF,
+    0xE0, 0xE1, 0xE2, 0xE3, 0xE4, 0xE5, 0xE6, 0xE7, 0xE8, 0xE9, 0xEA, 0xEB, 0xEC, 0xED, 0xEE, 0xEF,
+    0xF0, 0xF1, 0xF2, 0xF3, 0xF4, 0xF5, 0xF6, 0xF7, 0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF,
+};
+
 // A code page with no table here: its letters above 0x7F cannot be read, while plain ASCII
 // (every key that intake gives out) reads the same in all of them.
 constexpr HighBytes unreadable = {};
@@ -57,7 +71,7 @@ constexpr DriverId driverIds[] = {
     {0x66, 865},   {0x67, 861},   {0x6A, 737},   {0x6B, 857},   {0x6C, 863},   {0x78, 950},   {0x79, 949},
     {0x7A, 936},   {0x7B, 932},   {0x7C, 874},   {0x7D, 1255},  {0x7E, 1256},  {0x86, 737},   {0x87, 852},
     {0x88, 857},   {0x96, 10007}, {0x97, 10029}, {0x98, 10006}, {0xC8, 1250},  {0xC9, 1251},  {0xCA, 1254},
-    {0xCB, 1253},  {0xCC, 1257},
+    {0xCB, 1253},  {0xCC, 1257},  {0xF0, 65001},
 };
 
 // clang-format on
@@ -86,23 +100,103 @@ int codePageOfName(std::string_view name)
     return 0;
 }
 
-} // namespace
+constexpr int utf8CodePage = 65001;
+constexpr int latin1CodePage = 28591;
 
-TextEncoding textEncoding(const TableLayout& layout)
+// The names that writers put in a code page file, with or without the separators and prefixes
+// they vary in ("CP850", "OEM 850", "IBM850", "850"); 0 for a name of none of them.
+int codePageOfFileName(std::string_view name)
 {
-    int codePage = layout.languageDriverName.empty() ? 0 : codePageOfName(layout.languageDriverName);
-    if (codePage == 0)
-        codePage = layout.languageDriverId == 0 ? 1252 : codePageOfId(layout.languageDriverId);
+    std::string letters;
+    for (const char c : text::upperAscii(name))
+        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+            letters += c;
+    for (const std::string_view prefix : {"WINDOWS", "ANSI", "OEM", "IBM", "CP"}) {
+        if (letters.starts_with(prefix)) {
+            letters.erase(0, prefix.size());
+            break;
+        }
+    }
+    if (letters == "UTF8" || letters == "65001")
+        return utf8CodePage;
+    if (letters == "LATIN1" || letters == "ISO88591" || letters == "88591" || letters == "28591")
+        return latin1CodePage;
+    for (const int known : {1252, 850, 437}) {
+        if (letters == std::to_string(known))
+            return known;
+    }
+    return 0;
+}
+
+TextEncoding encodingOf(int codePage)
+{
+    TextEncoding encoding;
+    encoding.codePage = codePage;
     switch (codePage) {
     case 1252:
-        return {};
+        break;
     case 437:
-        return {437, &cp437};
+        encoding.highBytes = &cp437;
+        break;
     case 850:
-        return {850, &cp850};
+        encoding.highBytes = &cp850;
+        break;
+    case latin1CodePage:
+        encoding.highBytes = &iso88591;
+        encoding.shownName = "ISO-8859-1";
+        return encoding;
+    case utf8CodePage:
+        encoding.utf8 = true;
+        encoding.shownName = "UTF-8";
+        return encoding;
     default:
-        return {codePage, &unreadable};
+        encoding.highBytes = &unreadable;
+        break;
     }
+    encoding.shownName = std::to_string(codePage);
+    return encoding;
+}
+
+} // namespace
+
+TextEncoding textEncoding(const TableLayout& layout, const std::optional<std::string>& codePageFile,
+                          std::string_view codePageFileName)
+{
+    int codePage = layout.languageDriverName.empty() ? 0 : codePageOfName(layout.languageDriverName);
+    if (codePage != 0 || layout.languageDriverId != 0 || !codePageFile) {
+        if (codePage == 0)
+            codePage = layout.languageDriverId == 0 ? 1252 : codePageOfId(layout.languageDriverId);
+        TextEncoding encoding = encodingOf(codePage);
+        encoding.declaredBy = languageDriverText(layout);
+        return encoding;
+    }
+    const std::string_view name = text::trimControls(*codePageFile);
+    const std::string file = codePageFileName.empty() ? std::string("el archivo de página de códigos")
+                                                      : "el archivo " + text::toUtf8(codePageFileName);
+    codePage = name.empty() ? 1252 : codePageOfFileName(name);
+    TextEncoding encoding = encodingOf(codePage);
+    if (codePage == 0) {
+        encoding.codePage = 0;
+        encoding.shownName = "«" + text::toUtf8(text::first(name, 40)) + "»";
+    }
+    encoding.declaredBy = file;
+    return encoding;
+}
+
+std::optional<std::string> readCodePageFile(const std::filesystem::path& dbfFile, std::string* fileName)
+{
+    for (const char* extension : {".cpg", ".CPG"}) {
+        std::filesystem::path file = dbfFile;
+        file.replace_extension(extension);
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(file, error))
+            continue;
+        if (fileName != nullptr)
+            *fileName = file.filename().string();
+        // A name, a line at most: anything longer is not a code page file.
+        return platform::readFile(file).substr(0, 256);
+    }
+    return std::nullopt;
 }
 
 std::string languageDriverText(const TableLayout& layout)

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,11 +22,26 @@ struct TextEncoding {
     // engine cannot read (a code page it has no table for). Null where the bytes are 1252 already,
     // so that the common case costs no conversion at all.
     const std::array<unsigned char, 128>* highBytes = nullptr;
+    // UTF-8 text, converted a character at a time instead.
+    bool utf8 = false;
+    // For messages: the code page ("850", "UTF-8", "«KOI8-R»") and what declares it ("el
+    // controlador de idioma 0x02", "el archivo SOLUC.cpg").
+    std::string shownName = "1252";
+    std::string declaredBy;
 
-    bool converts() const { return highBytes != nullptr; }
+    bool converts() const { return highBytes != nullptr || utf8; }
 };
 
-TextEncoding textEncoding(const TableLayout& layout);
+// What the table's header says. Where the header says nothing (driver id 0, no driver name), the
+// code page file that some writers put beside the table instead (`codePageFile`, its text, from
+// the file named `codePageFileName`) says it, in the names those writers use ("UTF-8", "CP1252",
+// "ANSI 1252", "850", "ISO-8859-1" ...).
+TextEncoding textEncoding(const TableLayout& layout, const std::optional<std::string>& codePageFile = std::nullopt,
+                          std::string_view codePageFileName = {});
+
+// The text of the code page file beside a .DBF file (SOLUC.cpg or SOLUC.CPG); nothing when there
+// is none.
+std::optional<std::string> readCodePageFile(const std::filesystem::path& dbfFile, std::string* fileName = nullptr);
 
 // "el controlador de idioma 0x02" or "el controlador de idioma DB850ES0", for messages.
 std::string languageDriverText(const TableLayout& layout);

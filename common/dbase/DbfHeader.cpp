@@ -216,6 +216,7 @@ int fixedWidth(FieldType type, Flavour flavour)
         return 4;
     case FieldType::Double:
     case FieldType::Timestamp:
+    case FieldType::Currency:
         return 8;
     case FieldType::FoxDouble:
         // In the other families "B" is a memo pointer of any width.

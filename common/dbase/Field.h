@@ -16,7 +16,8 @@ enum class FieldType : char {
     Date = 'D',
     AutoIncrement = '+',
     Timestamp = '@',
-    FoxDouble = 'B', // FoxPro double; in level 7 tables 'B' is a memo pointer instead
+    FoxDouble = 'B', // FoxPro double; elsewhere a memo pointer, unless 8 bytes wide
+    Currency = 'Y', // 64-bit little-endian integer of ten-thousandths
     Memo = 'M',
     General = 'G',
 };

@@ -73,6 +73,37 @@ double littleDouble(std::string_view raw)
     return std::bit_cast<double>(littleEndian(raw, 8));
 }
 
+std::int64_t currencyUnits(std::string_view raw)
+{
+    return static_cast<std::int64_t>(littleEndian(raw, 8));
+}
+
+constexpr std::int64_t currencyScale = 10000;
+
+// The exact decimal of a currency value: "3" for 30000, "-2.5" for -25000.
+std::string currencyText(std::int64_t units)
+{
+    const bool negative = units < 0;
+    // Negated as unsigned, so that the smallest value has a magnitude too.
+    const std::uint64_t magnitude
+        = negative ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
+    std::string text = negative ? "-" : "";
+    text += std::to_string(magnitude / currencyScale);
+    std::uint64_t fraction = magnitude % currencyScale;
+    if (fraction != 0) {
+        char digits[5] = {'.', '0', '0', '0', '0'};
+        for (int i = 4; i >= 1; --i) {
+            digits[i] = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
+        }
+        std::size_t length = 5;
+        while (digits[length - 1] == '0')
+            --length;
+        text.append(digits, length);
+    }
+    return text;
+}
+
 double timestampMilliseconds(std::string_view raw)
 {
     return std::bit_cast<double>(bigEndian(raw, 8));
@@ -188,7 +219,7 @@ char logicalLetter(char stored)
 
 } // namespace
 
-Storage storageOf(FieldType type, Flavour flavour)
+Storage storageOf(FieldType type, Flavour flavour, int width)
 {
     const bool fox = flavour == Flavour::Fox;
     switch (type) {
@@ -212,7 +243,11 @@ Storage storageOf(FieldType type, Flavour flavour)
     case FieldType::Timestamp:
         return Storage::Timestamp;
     case FieldType::FoxDouble:
-        return fox ? Storage::LittleDouble : Storage::Memo;
+        // A memo pointer is 10 bytes wide (4 in FoxPro, which has no "B" memo): an 8-byte "B"
+        // outside FoxPro is the double that several writers of older levels store under it.
+        return fox || width == 8 ? Storage::LittleDouble : Storage::Memo;
+    case FieldType::Currency:
+        return Storage::Currency;
     case FieldType::Memo:
     case FieldType::General:
         return Storage::Memo;
@@ -243,6 +278,7 @@ bool isBlankValue(Storage storage, std::string_view raw)
         return allBytes(raw, '\0');
     case Storage::LittleInteger:
     case Storage::LittleDouble:
+    case Storage::Currency:
         return false; // every bit pattern is a value
     case Storage::Memo:
         return true;
@@ -280,6 +316,8 @@ std::string textValue(Storage storage, std::string_view raw)
         return text::numberText(sortableDouble(raw));
     case Storage::LittleDouble:
         return text::numberText(littleDouble(raw));
+    case Storage::Currency:
+        return currencyText(currencyUnits(raw));
     case Storage::Timestamp:
         return timestampText(timestampMilliseconds(raw));
     case Storage::Memo:
@@ -310,6 +348,8 @@ std::int64_t integerValue(Storage storage, std::string_view raw)
         return truncated(sortableDouble(raw));
     case Storage::LittleDouble:
         return truncated(littleDouble(raw));
+    case Storage::Currency:
+        return currencyUnits(raw) / currencyScale;
     case Storage::Timestamp:
         return truncated(timestampMilliseconds(raw));
     case Storage::Memo:
@@ -333,6 +373,8 @@ double numberValue(Storage storage, std::string_view raw)
         return sortableDouble(raw);
     case Storage::LittleDouble:
         return littleDouble(raw);
+    case Storage::Currency:
+        return static_cast<double>(currencyUnits(raw)) / currencyScale;
     case Storage::Timestamp:
         return timestampMilliseconds(raw);
     default:
@@ -363,6 +405,7 @@ void writeBlank(Storage storage, char* raw, std::size_t width)
     case Storage::Timestamp:
     case Storage::LittleInteger:
     case Storage::LittleDouble:
+    case Storage::Currency:
         std::memset(raw, 0, width);
         break;
     default:

@@ -10,7 +10,9 @@
 // How the bytes of one field turn into values and back. The same type letter is stored
 // differently by different families ("I" big-endian with the sign flipped at level 7,
 // little-endian in FoxPro; "B" a double in FoxPro, a memo pointer elsewhere), so each field's
-// storage is decided once, from its letter and the table's family.
+// storage is decided once, from its letter, its width and the table's family. Where the letter
+// and the family still leave it open ("I" in a dBase III or IV table, written either way), the
+// reader may settle it from the values (IntegerOrder.h).
 namespace quelvane::dbase {
 
 enum class Storage {
@@ -21,13 +23,14 @@ enum class Storage {
     SortableInteger, // level 7 I and +: big-endian, sign bit flipped; four zero bytes are blank
     LittleInteger, // FoxPro I: little-endian two's complement
     SortableDouble, // level 7 O: big-endian, sign-flip encoding; eight zero bytes are blank
-    LittleDouble, // FoxPro B
+    LittleDouble, // FoxPro B, and an 8-byte B of other families
+    Currency, // Y: little-endian 64-bit integer of ten-thousandths
     Timestamp, // level 7 @: big-endian double of milliseconds, 0001-01-01 being day 1
     Memo, // M, G and non-FoxPro B: pointers into a memo file this engine does not read
     Other, // a letter of no known meaning: read as text
 };
 
-Storage storageOf(FieldType type, Flavour flavour);
+Storage storageOf(FieldType type, Flavour flavour, int width);
 
 // A character field's text without the blanks (or, from some writers, NULs) that fill it.
 std::string_view trimmedText(std::string_view raw);

@@ -36,8 +36,8 @@ Schema::Schema(TableLayout layout)
     columns_.reserve(layout_.fields.size());
     for (const FieldLayout& field : layout_.fields) {
         defs_.push_back(field.def);
-        columns_.push_back(Column {field.def.type, storageOf(field.def.type, layout_.flavour), field.offset,
-                                   static_cast<std::size_t>(field.def.width)});
+        columns_.push_back(Column {field.def.type, storageOf(field.def.type, layout_.flavour, field.def.width),
+                                   field.offset, static_cast<std::size_t>(field.def.width)});
     }
 }
 

@@ -44,6 +44,9 @@ public:
     // The same, or an error naming the field and the table (`label`).
     std::size_t indexOf(std::string_view name, std::string_view label) const;
 
+    // Where the values have told how a field is stored that its letter left open.
+    void settleStorage(std::size_t field, Storage storage) { columns_[field].storage = storage; }
+
 private:
     TableLayout layout_;
     std::vector<FieldDef> defs_;

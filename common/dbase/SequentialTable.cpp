@@ -4,10 +4,12 @@
 #include "common/dbase/CodePage.h"
 #include "common/dbase/DbfHeader.h"
 #include "common/dbase/FieldCodec.h"
+#include "common/dbase/IntegerOrder.h"
 #include "common/dbase/RecordFile.h"
 #include "common/dbase/Schema.h"
 #include "common/dbase/TableFiles.h"
 #include "common/platform/ExclusiveFile.h"
+#include "common/text/Text.h"
 
 #include <algorithm>
 #include <optional>
@@ -32,8 +34,10 @@ struct SequentialTable::Impl {
         , label(tableLabel(dbfFile))
         , schema(readLayout(head, size, label))
         , handle(std::move(opened))
-        , encoding(textEncoding(schema.layout()))
     {
+        std::string codePageFileName;
+        const std::optional<std::string> codePageFile = readCodePageFile(dbfFile, &codePageFileName);
+        encoding = textEncoding(schema.layout(), codePageFile, codePageFileName);
     }
 
     std::string name;
@@ -114,18 +118,27 @@ struct SequentialTable::Impl {
     // The text in Windows-1252, converted in place. Reached only for a table that converts.
     void convert(std::string& text, Field field) const
     {
+        if (encoding.utf8) {
+            std::optional<std::string> converted = text::strictUtf8ToCp1252(text);
+            if (!converted)
+                throw Error("La tabla " + label + " dice estar escrita en UTF-8 (" + encoding.declaredBy
+                            + "), pero el campo " + schema.name(field.index_) + " de la fila "
+                            + std::to_string(current + 1)
+                            + " no es texto UTF-8 válido. Guarde la tabla de nuevo con el programa que la escribió.");
+            text = std::move(*converted);
+            return;
+        }
         for (char& c : text) {
             const auto byte = static_cast<unsigned char>(c);
             if (byte < 0x80)
                 continue;
             const unsigned char converted = (*encoding.highBytes)[byte - 0x80];
             if (converted == 0)
-                throw Error("La tabla " + label + " está escrita en la página de códigos "
-                            + std::to_string(encoding.codePage) + " (" + languageDriverText(layout())
-                            + "), que este programa no sabe leer: el campo " + schema.name(field.index_)
-                            + " de la fila " + std::to_string(current + 1)
+                throw Error("La tabla " + label + " está escrita en la página de códigos " + encoding.shownName + " ("
+                            + encoding.declaredBy + "), que este programa no sabe leer: el campo "
+                            + schema.name(field.index_) + " de la fila " + std::to_string(current + 1)
                             + " tiene una letra que no es ASCII. Guarde la tabla en la "
-                            + "página de códigos de Windows (1252) o en la 850 o la 437 de MS-DOS.");
+                            + "página de códigos de Windows (1252), en UTF-8 o en la 850 o la 437 de MS-DOS.");
             c = static_cast<char>(converted);
         }
     }
@@ -226,6 +239,31 @@ Storage SequentialTable::storage(Field field) const
 int SequentialTable::codePage() const
 {
     return live().encoding.codePage;
+}
+
+bool SequentialTable::integerOrderOpen(Field field) const
+{
+    const Impl& impl = live();
+    return impl.layout().flavour == Flavour::Level3 && impl.schema.defs()[field.index_].type == FieldType::Integer
+        && impl.schema.column(field.index_).storage == Storage::LittleInteger;
+}
+
+bool SequentialTable::settleIntegerOrder(std::span<const Field> fields)
+{
+    Impl& impl = live();
+    IntegerOrderVote vote;
+    for (impl.moveTo(0); impl.current < impl.rows; impl.moveTo(impl.current + 1)) {
+        const std::string_view row = impl.currentRow();
+        for (const Field& field : fields)
+            vote.count(field.in(row));
+    }
+    impl.moveTo(0);
+    const std::optional<Storage> decided = vote.decided();
+    if (!decided)
+        return false;
+    for (const Field& field : fields)
+        impl.schema.settleStorage(field.index_, *decided);
+    return true;
 }
 
 std::size_t SequentialTable::position() const

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,9 +16,9 @@
 // that a walk over a table of any size holds one piece of it in memory: SOLUC, which delivery
 // walks twice and which a large timetable makes a million rows long. It is held for exclusive use
 // as Table::open holds a table, only read, and its fields read as Table reads them. Text is
-// Windows-1252 bytes: a table whose language driver names code page 437 or 850 has its text
-// converted as it is read, and one in a code page with no conversion here is refused where a
-// text of it holds a byte above 0x7F.
+// Windows-1252 bytes: a table whose language driver (or, where it names none, whose code page
+// file) says 437, 850, ISO 8859-1 or UTF-8 has its text converted as it is read, and one in a
+// code page with no conversion here is refused where a text of it holds a byte above 0x7F.
 namespace quelvane::dbase {
 
 class SequentialTable {
@@ -60,8 +61,16 @@ public:
     Field field(std::string_view name) const;
     // How the field's bytes are stored, which decides what kind of value it can hold.
     Storage storage(Field field) const;
-    // The code page that the table's language driver names (1252 where it names none).
+    // The code page that the table's language driver or code page file names (1252 where
+    // neither names one; 0 for a name this engine does not know).
     int codePage() const;
+
+    // Whether the field is an "I" of a level that does not say which byte order it is in.
+    bool integerOrderOpen(Field field) const;
+    // Decides that order for the given fields, together, from the values of every row: they are
+    // day and slot numbers or the like, which read as small counts only the right way. False,
+    // with nothing decided, when the values do not tell. Leaves the table on its first row.
+    bool settleIntegerOrder(std::span<const Field> fields);
 
     // The live (not deleted) rows, in the order in which they were written.
     void first();

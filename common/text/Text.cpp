@@ -169,6 +169,47 @@ std::string toCp1252(std::string_view utf8)
     return out;
 }
 
+std::optional<std::string> strictUtf8ToCp1252(std::string_view utf8)
+{
+    if (isAscii(utf8))
+        return std::string(utf8);
+    std::string out;
+    out.reserve(utf8.size());
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        const std::size_t start = pos;
+        const char32_t cp = decodeUtf8(utf8, pos);
+        // U+FFFD from a single byte is a sequence that was not UTF-8; written out, it takes three.
+        if (cp == 0xFFFD && pos - start == 1)
+            return std::nullopt;
+        out += cp < 0x80 ? static_cast<char>(cp) : byteFor(cp);
+    }
+    return out;
+}
+
+std::string printable(std::string_view utf8)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        auto byte = static_cast<unsigned char>(utf8[i]);
+        // C1 controls are U+0080 to U+009F: C2 80 to C2 9F.
+        const bool c1 = byte == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) >= 0x80
+            && static_cast<unsigned char>(utf8[i + 1]) <= 0x9F;
+        if (c1)
+            byte = static_cast<unsigned char>(utf8[++i]);
+        if (byte < 0x20 || byte == 0x7F || c1) {
+            out += "\\x";
+            out += digits[byte >> 4];
+            out += digits[byte & 0x0F];
+        } else {
+            out += static_cast<char>(byte);
+        }
+    }
+    return out;
+}
+
 std::string_view trimControls(std::string_view text)
 {
     std::size_t begin = 0;

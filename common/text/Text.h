@@ -17,6 +17,13 @@ std::string toUtf8(std::string_view cp1252);
 // become "?" too, one per bad byte.
 std::string toCp1252(std::string_view utf8);
 
+// The same for text that must be valid UTF-8: nothing when it is not.
+std::optional<std::string> strictUtf8ToCp1252(std::string_view utf8);
+
+// UTF-8 text with its control characters (C0, DEL and C1) written as "\x01": safe to show in a
+// terminal, a window or a message whatever bytes a table held.
+std::string printable(std::string_view utf8);
+
 // The attribute-value trim: removes every character at or below the blank (U+0000 to U+0020)
 // from both ends. Works on UTF-8 and on single-byte text alike, since those code points are
 // single bytes in both.

@@ -49,6 +49,22 @@ TEST(Text, WhatTheCodePageLacksBecomesAQuestionMark)
               "a?b?"); // broken UTF-8: one mark per bad byte
 }
 
+// Text that must be UTF-8: what 1252 lacks still becomes "?", but bytes that are no UTF-8 at all
+// (a 1252 letter, a cut sequence, an overlong or surrogate form) give nothing.
+TEST(Text, StrictUtf8RefusesWhatIsNotUtf8)
+{
+    EXPECT_EQ(strictUtf8ToCp1252("Ba\xC3\xB1o \xE2\x82\xAC \xD0\x96 \xEF\xBF\xBD"),
+              std::optional<std::string>("Ba\xF1o \x80 ? ?"));
+    for (const std::string bad : {"Ba\xF1o", "\xC3", "\xE2\x82", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80"})
+        EXPECT_EQ(strictUtf8ToCp1252(bad), std::nullopt) << toUtf8(bad);
+}
+
+TEST(Text, PrintableEscapesEveryControlCharacter)
+{
+    EXPECT_EQ(printable("Ba\xC3\xB1o\x01\x1F\x7F\xC2\x81\xC2\x9F\xC2\xA0\xE2\x82\xAC"),
+              "Ba\xC3\xB1o\\x01\\x1F\\x7F\\x81\\x9F\xC2\xA0\xE2\x82\xAC");
+}
+
 TEST(Text, TrimRemovesEverythingAtOrBelowTheBlank)
 {
     EXPECT_EQ(trimControls(" \t\r\n\x01Mate m\xC3\xA1ticas \x1F\n"), "Mate m\xC3\xA1ticas");

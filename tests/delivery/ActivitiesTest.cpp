@@ -94,9 +94,10 @@ const std::vector<ActivityCase>& activityCases()
          2,
          {0, 2, 0, 0}},
         {"UnknownSubjectGivesNothingInEitherPass",
-         {lesson("FIS", 1, 1, "1ESOA"), lesson("mat", 1, 1, "1ESOA"), task("XXX", 1, 1, "1ESOA")},
-         {},
-         0,
+         {lesson("FIS", 1, 1, "1ESOA"), lesson("mat", 1, 1, "1ESOA"), task("XXX", 1, 1, "1ESOA"),
+          lesson("MAT", 2, 1, "1ESOA")},
+         {{"CCM", "P1", "1ESOA", "MAT", "AULA-101", "M", "08:00", "08:55"}},
+         1,
          0,
          {0, 0, 3, 0}},
         {"TasksComeAfterAllLessons",
@@ -167,6 +168,7 @@ TEST(DeliverySummary, NamesTheFirstRowsPassedOverForEachReason)
     for (int hora = 1; hora <= 7; ++hora)
         rows.push_back(lesson("MAT", 1, hora, "1esoa"));
     rows.push_back(lesson("M\xDAS", 0, std::nullopt, "1ESOA"));
+    rows.push_back(lesson("MAT", 2, 1, "1ESOA"));
     writeSoluc(folder.path(), rows, SolucStorage::Level7IntegerDia_DoubleHora);
     const auto document = writeCentreDocument(folder.path());
 
@@ -183,7 +185,7 @@ TEST(DeliverySummary, NamesTheFirstRowsPassedOverForEachReason)
                   {"MAT/1esoa/1/1", "MAT/1esoa/1/2", "MAT/1esoa/1/3", "MAT/1esoa/1/4", "MAT/1esoa/1/5"}));
 
     const std::string text = delivery::describe(summary);
-    EXPECT_NE(text.find("Actividades escritas: 0 (0 clases y 0 tareas)."), std::string::npos) << text;
+    EXPECT_NE(text.find("Actividades escritas: 1 (1 clases y 0 tareas)."), std::string::npos) << text;
     EXPECT_NE(text.find("grupo no encontrado: 7 (MAT/1esoa/1/1, MAT/1esoa/1/2, MAT/1esoa/1/3, MAT/1esoa/1/4, "
                         "MAT/1esoa/1/5, …)"),
               std::string::npos)

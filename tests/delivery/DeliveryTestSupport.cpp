@@ -93,6 +93,22 @@ std::string encode(const RawField& f, const SolucRow& row)
         putLittleEndian(out, static_cast<std::uint32_t>(static_cast<std::int32_t>(number.value_or(0))), 4);
         return out;
     }
+    case 'i': {
+        std::string out;
+        if (number) {
+            const auto flipped = static_cast<std::uint32_t>(static_cast<std::int32_t>(*number)) ^ 0x80000000u;
+            for (int shift = 24; shift >= 0; shift -= 8)
+                out += static_cast<char>((flipped >> shift) & 0xFF);
+        } else {
+            out.assign(4, '\0');
+        }
+        return out;
+    }
+    case 'Y': {
+        std::string out;
+        putLittleEndian(out, static_cast<std::uint64_t>(static_cast<std::int64_t>(number.value_or(0) * 10000)), 8);
+        return out;
+    }
     case 'B': {
         const double value = number.value_or(0);
         std::uint64_t bits = 0;
@@ -142,7 +158,7 @@ void writeRawTable(const fs::path& file, unsigned char version, const std::vecto
     for (const RawField& f : fields) {
         std::string descriptor(32, '\0');
         std::memcpy(descriptor.data(), f.name.data(), f.name.size());
-        descriptor[11] = f.type;
+        descriptor[11] = f.type == 'i' ? 'I' : f.type;
         if (foxPro) {
             descriptor[12] = static_cast<char>(offset & 0xFF);
             descriptor[13] = static_cast<char>((offset >> 8) & 0xFF);
@@ -181,7 +197,18 @@ std::vector<RawField> rawLayout(SolucStorage storage)
         return {{asig, 'C', 10, 0},     {tarea, 'C', 10, 0}, {dia, 'I', 4, 0},  {hora, 'I', 4, 0},
                 {codGrupo, 'C', 10, 0}, {prof, 'C', 10, 0},  {aula, 'C', 10, 0}};
     case SolucStorage::FoxProDouble:
+    case SolucStorage::Dbase3Double:
         return {{asig, 'C', 10, 0},     {tarea, 'C', 10, 0}, {dia, 'B', 8, 0},  {hora, 'B', 8, 0},
+                {codGrupo, 'C', 10, 0}, {prof, 'C', 10, 0},  {aula, 'C', 10, 0}};
+    case SolucStorage::FoxProCurrency:
+        return {{asig, 'C', 10, 0},     {tarea, 'C', 10, 0}, {dia, 'Y', 8, 4},  {hora, 'Y', 8, 4},
+                {codGrupo, 'C', 10, 0}, {prof, 'C', 10, 0},  {aula, 'C', 10, 0}};
+    case SolucStorage::Dbase3LittleInteger:
+        return {{asig, 'C', 10, 0},     {tarea, 'C', 10, 0}, {dia, 'I', 4, 0},  {hora, 'I', 4, 0},
+                {codGrupo, 'C', 10, 0}, {prof, 'C', 10, 0},  {aula, 'C', 10, 0}};
+    case SolucStorage::Dbase3SortableInteger:
+        // 'i' stands for an "I" field written as level 7 writes it.
+        return {{asig, 'C', 10, 0},     {tarea, 'C', 10, 0}, {dia, 'i', 4, 0},  {hora, 'i', 4, 0},
                 {codGrupo, 'C', 10, 0}, {prof, 'C', 10, 0},  {aula, 'C', 10, 0}};
     default:
         throw std::logic_error("not a hand-written storage");
@@ -332,6 +359,14 @@ const char* storageName(SolucStorage storage)
         return "FoxProInteger";
     case SolucStorage::FoxProDouble:
         return "FoxProDouble";
+    case SolucStorage::FoxProCurrency:
+        return "FoxProCurrency";
+    case SolucStorage::Dbase3LittleInteger:
+        return "Dbase3LittleInteger";
+    case SolucStorage::Dbase3SortableInteger:
+        return "Dbase3SortableInteger";
+    case SolucStorage::Dbase3Double:
+        return "Dbase3Double";
     }
     return "?";
 }
@@ -348,12 +383,16 @@ void writeSoluc(const fs::path& folder, const std::vector<SolucRow>& rows, Soluc
     case SolucStorage::Dbase3Numeric:
     case SolucStorage::Dbase3Float:
     case SolucStorage::FoxProInteger:
-    case SolucStorage::FoxProDouble: {
+    case SolucStorage::FoxProDouble:
+    case SolucStorage::FoxProCurrency:
+    case SolucStorage::Dbase3LittleInteger:
+    case SolucStorage::Dbase3SortableInteger:
+    case SolucStorage::Dbase3Double: {
         std::vector<RawField> fields = rawLayout(storage);
         std::erase_if(fields, [&](const RawField& f) { return f.name == omitField; });
-        writeRawTable(file,
-                      storage == SolucStorage::FoxProInteger || storage == SolucStorage::FoxProDouble ? 0x30 : 0x03,
-                      fields, rows);
+        const bool foxPro = storage == SolucStorage::FoxProInteger || storage == SolucStorage::FoxProDouble
+            || storage == SolucStorage::FoxProCurrency;
+        writeRawTable(file, foxPro ? 0x30 : 0x03, fields, rows);
         return;
     }
     }
@@ -375,6 +414,11 @@ void writeSolucRetyped(const fs::path& folder, const std::vector<SolucRow>& rows
     std::string bytes = readFile(file);
     bytes[32 + 32 * retyped + 11] = type;
     writeFile(file, bytes);
+}
+
+void writeSolucCodePageFile(const fs::path& folder, const std::string& text)
+{
+    writeFile(folder / "SOLUC.cpg", text);
 }
 
 void setSolucLanguageDriver(const fs::path& folder, unsigned char id, const std::string& name)

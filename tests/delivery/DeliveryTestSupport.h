@@ -76,6 +76,10 @@ enum class SolucStorage {
     Dbase3Float, // 0x03: DIA F(4,0), HORA F(8,2)
     FoxProInteger, // 0x30: DIA I, HORA I, little-endian, no sign flip
     FoxProDouble, // 0x30: DIA B, HORA B, little-endian doubles
+    FoxProCurrency, // 0x30: DIA Y, HORA Y, little-endian 64-bit ten-thousandths
+    Dbase3LittleInteger, // 0x03: DIA I, HORA I, little-endian
+    Dbase3SortableInteger, // 0x03: DIA I, HORA I, big-endian with the sign bit flipped as at level 7
+    Dbase3Double, // 0x03: DIA B, HORA B, 8 bytes wide, little-endian doubles
 };
 
 const char* storageName(SolucStorage storage);
@@ -88,6 +92,9 @@ void writeSoluc(const std::filesystem::path& folder, const std::vector<SolucRow>
 // (its bytes blanks or text, as a host's memo pointers or flags would be).
 void writeSolucRetyped(const std::filesystem::path& folder, const std::vector<SolucRow>& rows, const std::string& name,
                        char type, int width);
+
+// SOLUC.cpg beside SOLUC.DBF, holding `text`.
+void writeSolucCodePageFile(const std::filesystem::path& folder, const std::string& text);
 
 // The language driver of SOLUC.DBF: the id at byte 29, and at level 7 the name at byte 32
 // (empty: none).
