@@ -5,6 +5,7 @@
 #include "app/win32/Win32Form.h"
 #include "common/platform/WorkingFolder.h"
 
+#include <commctrl.h>
 #include <exception>
 #include <shellapi.h>
 #include <string>
@@ -46,6 +47,10 @@ std::filesystem::path executableFolder()
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
+    // Loads common controls 6, which the manifest asks for: the dialogs' controls in the
+    // system's visual style.
+    INITCOMMONCONTROLSEX controls {sizeof controls, ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
     app::FormSettings settings;
     settings.arguments = commandLineArguments();
     settings.executableFolder = executableFolder();
