@@ -116,9 +116,9 @@ Win32Form::Win32Form(FormSettings settings, HINSTANCE instance, Embedding embedd
     windowClass.hInstance = instance_;
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(QUELVANE_ICON));
-    windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(QUELVANE_ICON), IMAGE_ICON,
-                                                        GetSystemMetrics(SM_CXSMICON),
-                                                        GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    windowClass.hIconSm
+        = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(QUELVANE_ICON), IMAGE_ICON,
+                                        GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
     windowClass.lpszClassName = formClassName;
     RegisterClassExW(&windowClass);
 
@@ -365,10 +365,10 @@ void Win32Form::drawButton(const DRAWITEMSTRUCT& item)
     RECT area = item.rcItem;
     const bool pushed = (item.itemState & ODS_SELECTED) != 0;
     if (buttonTheme_) {
-        const int state = pushed                                 ? PBS_PRESSED
-            : (item.itemState & ODS_DISABLED)                    ? PBS_DISABLED
+        const int state = pushed                                ? PBS_PRESSED
+            : (item.itemState & ODS_DISABLED)                   ? PBS_DISABLED
             : (item.itemState & (ODS_FOCUS | ODS_DEFAULT)) != 0 ? PBS_DEFAULTED
-                                                                 : PBS_NORMAL;
+                                                                : PBS_NORMAL;
         // The panel's gradient shows around the rounded corners.
         DrawThemeParentBackground(item.hwndItem, dc, &area);
         DrawThemeBackground(buttonTheme_, dc, BP_PUSHBUTTON, state, &area, nullptr);

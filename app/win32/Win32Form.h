@@ -4,7 +4,7 @@
 #include "app/win32/HostEmbedding.h"
 
 #include <windows.h>
-
+// After windows.h, whose types it uses.
 #include <uxtheme.h>
 
 namespace quelvane::app::win32 {

@@ -5,12 +5,13 @@
 #include "app/win32/Win32Form.h"
 #include "common/platform/WorkingFolder.h"
 
-#include <commctrl.h>
 #include <exception>
 #include <shellapi.h>
 #include <string>
 #include <vector>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <commctrl.h>
 
 using namespace quelvane;
 

@@ -816,9 +816,9 @@ void removeTree(const std::wstring& folder)
 int run(const std::vector<std::wstring>& arguments)
 {
     if (arguments.size() < 4) {
-        std::fputs(
-            "Uso: quelvane_win32_host run QUELVANE_EXE FILL_SOLUC_EXE CENTRO_XML [auto|child] [AYUDA_CHM SIN_TEMA_CHM]\n",
-            stderr);
+        std::fputs("Uso: quelvane_win32_host run QUELVANE_EXE FILL_SOLUC_EXE CENTRO_XML [auto|child] [AYUDA_CHM "
+                   "SIN_TEMA_CHM]\n",
+                   stderr);
         return 2;
     }
     Scene scene;
