@@ -453,6 +453,17 @@ void followHostState(Scene& scene, Tool& tool, HWND window)
         if (!waitFor([&] { return IsWindowVisible(window) != FALSE; }, 10000)) {
             fail(std::string("the window did not come back after the host's window was ") + c.away);
         }
+        // The window follows the host's window on a timer, which may first show it where the
+        // host's window was still on its way back from.
+        waitFor(
+            [&] {
+                POINT origin {0, 0};
+                ClientToScreen(scene.host.window, &origin);
+                RECT placed;
+                GetWindowRect(window, &placed);
+                return placed.left == origin.x && placed.top == origin.y;
+            },
+            5000);
         tool.checkPlace(window);
         Sleep(300);
         if (GetForegroundWindow() == window) {
@@ -719,17 +730,32 @@ void standalone(Scene& scene)
     GetWindowRect(text, &textBefore);
     RECT dialogBefore;
     GetWindowRect(review, &dialogBefore);
-    SetWindowPos(review, nullptr, 0, 0, dialogBefore.right - dialogBefore.left + 120,
-                 dialogBefore.bottom - dialogBefore.top + 80, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(review, nullptr, 0, 0, dialogBefore.right - dialogBefore.left + 60,
+                 dialogBefore.bottom - dialogBefore.top + 40, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // By as much as the dialog grew, in both directions.
     if (!waitFor(
             [&] {
                 RECT now;
                 GetWindowRect(text, &now);
-                return now.right - now.left == textBefore.right - textBefore.left + 120
-                    && now.bottom - now.top == textBefore.bottom - textBefore.top + 80;
+                RECT dialog;
+                GetWindowRect(review, &dialog);
+                const int wider = (dialog.right - dialog.left) - (dialogBefore.right - dialogBefore.left);
+                const int taller = (dialog.bottom - dialog.top) - (dialogBefore.bottom - dialogBefore.top);
+                return wider > 0 && taller > 0 && now.right - now.left == textBefore.right - textBefore.left + wider
+                    && now.bottom - now.top == textBefore.bottom - textBefore.top + taller;
             },
             10000)) {
-        fail("the review's text did not grow with its dialog");
+        RECT textAfter;
+        GetWindowRect(text, &textAfter);
+        RECT dialogAfter;
+        GetWindowRect(review, &dialogAfter);
+        std::ostringstream sizes;
+        sizes << "the review's text did not grow with its dialog: the dialog from "
+              << dialogBefore.right - dialogBefore.left << 'x' << dialogBefore.bottom - dialogBefore.top << " to "
+              << dialogAfter.right - dialogAfter.left << 'x' << dialogAfter.bottom - dialogAfter.top
+              << ", the text from " << textBefore.right - textBefore.left << 'x' << textBefore.bottom - textBefore.top
+              << " to " << textAfter.right - textAfter.left << 'x' << textAfter.bottom - textAfter.top;
+        fail(sizes.str());
     }
     step("Escape closes the review's dialog");
     PostMessageW(GetDlgItem(review, IDCANCEL), WM_KEYDOWN, VK_ESCAPE, 1);
