@@ -659,8 +659,11 @@ void hostGoesAway(Scene& scene)
     while (tool.running()) {
         for (const HWND shown : windowsOf(tool.id())) {
             if (!before.count(shown)) {
-                fail("after the host's window went, a window showed: class " + narrow(className(shown)) + ", \""
-                     + narrow(windowText(shown)) + "\"");
+                const std::wstring shownClass = className(shown);
+                fail("after the host's window went, a window showed: "
+                     + (shownClass.empty()
+                            ? std::string("one that was gone again at once")
+                            : "class " + narrow(shownClass) + ", \"" + narrow(windowText(shown)) + "\""));
             }
         }
         Sleep(2);
