@@ -310,9 +310,9 @@ LRESULT Win32Form::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_DESTROY:
         KillTimer(window, hostTimer);
-        // Destroyed without WM_CLOSE: by Windows, with the host's window. Whatever the form would
-        // still show (after a dialog that went with the window) would have no window to belong
-        // to and nobody to read it.
+        // From here on nothing is shown. When Windows destroys the window along with the host's,
+        // a dialog open then goes with it, and whatever the form would show after it would have
+        // no window to belong to and nobody to read it.
         ending_ = true;
         // Also when Windows destroys the window along with the host's: the report still goes.
         logic_.FormClose();
@@ -450,12 +450,12 @@ HWND Win32Form::owner() const
 
 void Win32Form::showMessage(MessageKind kind, const std::string& text, const std::string& details)
 {
+    if (ending_) {
+        return;
+    }
     std::string shown = text;
     if (!details.empty()) {
         shown += "\r\n\r\n" + details;
-    }
-    if (ending_) {
-        return;
     }
     const std::wstring wide = toWide(shown);
     const std::wstring title = toWide(messages::applicationTitle);
