@@ -14,8 +14,10 @@ prefix="$third/prefix"
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 jobs="$(nproc)"
 
+# rsvg-convert and icoutils draw the programs' icon and read the resources back in the tests;
+# fp-utils' chmcmd makes the help file of the window's end-to-end test.
 "$root/scripts/install-deps.sh" g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 \
-    dpkg-dev xz-utils ca-certificates
+    dpkg-dev xz-utils ca-certificates librsvg2-bin icoutils fp-utils
 mkdir -p "$build" "$third"
 
 # libxml2 from Debian's source package, with Debian's patches, of the very version that the

@@ -16,7 +16,7 @@ version="$(sed -n 's/^project(Quelvane VERSION \([0-9.]*\).*/\1/p' "$root/CMakeL
 name="Quelvane-$version-win64"
 
 # The DLLs that every Windows has; anything else would have to travel beside the programs.
-windows_own='^(kernel32|user32|gdi32|comdlg32|shell32|ole32|advapi32|msvcrt|ws2_32|comctl32|shlwapi|api-ms-win-.*)\.dll$'
+windows_own='^(kernel32|user32|gdi32|comdlg32|shell32|ole32|advapi32|msvcrt|ws2_32|comctl32|shlwapi|uxtheme|api-ms-win-.*)\.dll$'
 for exe in quelvane.exe quelvane-cli.exe; do
     foreign="$(x86_64-w64-mingw32-objdump -p "$build/bin/$exe" | sed -n 's/^\s*DLL Name: //p' \
         | tr 'A-Z' 'a-z' | grep -Ev "$windows_own" || true)"

@@ -4,10 +4,13 @@
 #include "app/form/Messages.h"
 #include "app/win32/ControlIds.h"
 #include "app/win32/HtmlHelp.h"
+#include "app/win32/ResourceIds.h"
+#include "app/win32/ReviewDialog.h"
 #include "app/win32/WideText.h"
 
 #include <commdlg.h>
 #include <cwchar>
+#include <vssym32.h>
 
 namespace quelvane::app::win32 {
 
@@ -112,7 +115,10 @@ Win32Form::Win32Form(FormSettings settings, HINSTANCE instance, Embedding embedd
     windowClass.lpfnWndProc = windowProcedure;
     windowClass.hInstance = instance_;
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    windowClass.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(QUELVANE_ICON));
+    windowClass.hIconSm
+        = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(QUELVANE_ICON), IMAGE_ICON,
+                                        GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
     windowClass.lpszClassName = formClassName;
     RegisterClassExW(&windowClass);
 
@@ -128,6 +134,7 @@ Win32Form::Win32Form(FormSettings settings, HINSTANCE instance, Embedding embedd
                     instance_, this);
     if (window_) {
         createControls();
+        openButtonTheme();
     }
 }
 
@@ -135,6 +142,9 @@ Win32Form::~Win32Form()
 {
     if (window_) {
         DestroyWindow(window_);
+    }
+    if (buttonTheme_) {
+        CloseThemeData(buttonTheme_);
     }
     for (HFONT font : {windowFont_, versionFont_, captionFont_}) {
         if (font) {
@@ -175,6 +185,7 @@ void Win32Form::start()
     }
     ShowWindow(window_, SW_SHOW);
     UpdateWindow(window_);
+    started_ = true;
     SetFocus(panels_ == Panels::DeliveryOnly ? importar_ : exportar_);
 }
 
@@ -185,6 +196,12 @@ bool Win32Form::preTranslate(MSG& message)
     }
     if (message.message == WM_KEYDOWN && message.wParam == VK_F1) {
         logic_.helpKeyPressed();
+        return true;
+    }
+    // Inside the host the window has no close button of its own (it lies under the panel), and
+    // after a refused run only "Aceptar" is left: Escape closes it, as closing it would.
+    if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE && host_ && !busy_) {
+        closeWindow();
         return true;
     }
     return IsDialogMessageW(window_, &message) != FALSE;
@@ -227,6 +244,10 @@ LRESULT Win32Form::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_ERASEBKGND:
         return 1;
+    case WM_PRINTCLIENT:
+        // The themed buttons ask for what lies under their rounded corners.
+        paint(reinterpret_cast<HDC>(wParam));
+        return 0;
     case WM_DRAWITEM:
         drawButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
         return TRUE;
@@ -265,10 +286,17 @@ LRESULT Win32Form::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_HELP:
         // F1 is taken in the message loop; this would otherwise travel up to the host's window.
         return TRUE;
+    case WM_THEMECHANGED:
+        openButtonTheme();
+        InvalidateRect(window, nullptr, TRUE);
+        break;
     case WM_TIMER:
         if (wParam == hostTimer) {
             if (!IsWindow(host_)) {
                 KillTimer(window, hostTimer);
+                // Also while a dialog is open: the dialog goes with the window, and nothing that
+                // would have followed it is shown.
+                ending_ = true;
                 closeWindow();
             } else if (embedding_ == Embedding::Owned) {
                 followHost();
@@ -282,6 +310,10 @@ LRESULT Win32Form::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_DESTROY:
         KillTimer(window, hostTimer);
+        // From here on nothing is shown. When Windows destroys the window along with the host's,
+        // a dialog open then goes with it, and whatever the form would show after it would have
+        // no window to belong to and nobody to read it.
+        ending_ = true;
         // Also when Windows destroys the window along with the host's: the report still goes.
         logic_.FormClose();
         PostQuitMessage(0);
@@ -332,7 +364,17 @@ void Win32Form::drawButton(const DRAWITEMSTRUCT& item)
     const HDC dc = item.hDC;
     RECT area = item.rcItem;
     const bool pushed = (item.itemState & ODS_SELECTED) != 0;
-    DrawFrameControl(dc, &area, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
+    if (buttonTheme_) {
+        const int state = pushed                                ? PBS_PRESSED
+            : (item.itemState & ODS_DISABLED)                   ? PBS_DISABLED
+            : (item.itemState & (ODS_FOCUS | ODS_DEFAULT)) != 0 ? PBS_DEFAULTED
+                                                                : PBS_NORMAL;
+        // The panel's gradient shows around the rounded corners.
+        DrawThemeParentBackground(item.hwndItem, dc, &area);
+        DrawThemeBackground(buttonTheme_, dc, BP_PUSHBUTTON, state, &area, nullptr);
+    } else {
+        DrawFrameControl(dc, &area, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
+    }
 
     wchar_t text[64];
     const int length = GetWindowTextW(item.hwndItem, text, 64);
@@ -364,8 +406,27 @@ void Win32Form::drawButton(const DRAWITEMSTRUCT& item)
     }
 }
 
+void Win32Form::openButtonTheme()
+{
+    if (buttonTheme_) {
+        CloseThemeData(buttonTheme_);
+    }
+    // Null without visual styles (or with them turned off): the classic frame then.
+    buttonTheme_ = OpenThemeData(window_, L"BUTTON");
+}
+
 void Win32Form::followHost()
 {
+    // The owned window is shown and hidden with the host's window. Windows does that for owned
+    // windows of any process, but Wine only for its own: there the window hid with a minimised
+    // host and never came back. Shown again without taking the focus from the host.
+    const bool hostShown = IsWindowVisible(host_) && !IsIconic(host_);
+    if (!hostShown) {
+        if (IsWindowVisible(window_)) {
+            ShowWindow(window_, SW_HIDE);
+        }
+        return;
+    }
     POINT origin {0, 0};
     if (!ClientToScreen(host_, &origin)) {
         return;
@@ -377,6 +438,9 @@ void Win32Form::followHost()
         SetWindowPos(window_, nullptr, origin.x, origin.y, layout::clientWidth, layout::clientHeight,
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }
+    if (started_ && !IsWindowVisible(window_)) {
+        ShowWindow(window_, SW_SHOWNOACTIVATE);
+    }
 }
 
 HWND Win32Form::owner() const
@@ -386,6 +450,9 @@ HWND Win32Form::owner() const
 
 void Win32Form::showMessage(MessageKind kind, const std::string& text, const std::string& details)
 {
+    if (ending_) {
+        return;
+    }
     std::string shown = text;
     if (!details.empty()) {
         shown += "\r\n\r\n" + details;
@@ -398,6 +465,9 @@ void Win32Form::showMessage(MessageKind kind, const std::string& text, const std
 
 bool Win32Form::askYesNo(const std::string& text, const std::string& details)
 {
+    if (ending_) {
+        return false;
+    }
     const std::wstring wide = toWide(details.empty() ? text : text + "\r\n\r\n" + details);
     const std::wstring title = toWide(messages::applicationTitle);
     return MessageBoxW(owner(), wide.c_str(), title.c_str(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
@@ -405,17 +475,17 @@ bool Win32Form::askYesNo(const std::string& text, const std::string& details)
 
 void Win32Form::showText(const std::string& title, const std::string& text)
 {
-    // A message box is as wide as the longest line, so the report reads line by line.
-    std::string shown;
-    for (const char c : text)
-        shown += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    const std::wstring wide = toWide(shown);
-    const std::wstring caption = toWide(std::string(messages::applicationTitle) + " - " + title);
-    MessageBoxW(owner(), wide.c_str(), caption.c_str(), MB_OK);
+    if (ending_) {
+        return;
+    }
+    showTextDialog(instance_, owner(), std::string(messages::applicationTitle) + " - " + title, text);
 }
 
 std::optional<std::filesystem::path> Win32Form::chooseXmlFile(const std::filesystem::path& previous)
 {
+    if (ending_) {
+        return std::nullopt;
+    }
     std::wstring file(32768, L'\0');
     std::wstring folder;
     if (!previous.empty()) {
@@ -524,6 +594,9 @@ void Win32Form::closeWindow()
 
 std::optional<std::string> Win32Form::showHelp(const std::filesystem::path& file, help::HelpRequest request)
 {
+    if (ending_) {
+        return std::nullopt;
+    }
     return showHtmlHelp(owner(), file, request);
 }
 

@@ -4,6 +4,8 @@
 #include "app/win32/HostEmbedding.h"
 
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <uxtheme.h>
 
 namespace quelvane::app::win32 {
 
@@ -32,6 +34,7 @@ private:
     void paint(HDC dc);
     void drawButton(const DRAWITEMSTRUCT& item);
     void followHost();
+    void openButtonTheme();
 
     // FormWindow
     void showMessage(MessageKind kind, const std::string& text, const std::string& details) override;
@@ -55,6 +58,10 @@ private:
     HWND host_ = nullptr; // the host's window once ours is in it
     Panels panels_ = Panels::Both;
     bool busy_ = false;
+    bool started_ = false; // shown once; from then on an owned window is shown with the host's
+    // The host's window or ours has gone: the tool is ending, and nothing more is shown.
+    bool ending_ = false;
+    HTHEME buttonTheme_ = nullptr; // the visual style of push buttons, when one is in use
     HFONT windowFont_ = nullptr;
     HFONT captionFont_ = nullptr;
     HFONT versionFont_ = nullptr;

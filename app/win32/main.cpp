@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <commctrl.h>
 
 using namespace quelvane;
 
@@ -46,6 +48,10 @@ std::filesystem::path executableFolder()
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
+    // Loads common controls 6, which the manifest asks for: the dialogs' controls in the
+    // system's visual style.
+    INITCOMMONCONTROLSEX controls {sizeof controls, ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
     app::FormSettings settings;
     settings.arguments = commandLineArguments();
     settings.executableFolder = executableFolder();

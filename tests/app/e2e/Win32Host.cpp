@@ -2,11 +2,15 @@
 // ours starts quelvane.exe with a mode word and the window's handle, and plays the user through
 // the window's controls, the open dialog and the message boxes, found by their classes and ids.
 //
-//   quelvane_win32_host run QUELVANE_EXE FILL_SOLUC_EXE CENTRO_XML [auto|child]
-//       The whole journey: intake, delivery, a missing file, a table held by another process, the
-//       host's window going away, with the embedding the window picks itself (a child on Windows,
-//       an owned window under Wine). "child" forces the SetParent embedding (QUELVANE_EMBEDDING)
-//       and runs the intake and the host's going away only.
+//   quelvane_win32_host run QUELVANE_EXE FILL_SOLUC_EXE CENTRO_XML [auto|child] [HELP_CHM NO_TOPIC_CHM]
+//       The whole journey: intake (the host's window moved, minimised, hidden and restored meanwhile),
+//       delivery, a missing file, a table held by another process and Escape after the refusal,
+//       the host's window going away while the open dialog shows, and the window alone: the
+//       review's dialog and help (F1 and the help button, with HELP_CHM beside the program, which
+//       has a topic for the window's context number, and NO_TOPIC_CHM, which lacks it). With the
+//       embedding the window picks itself (a child on Windows, an owned window under Wine).
+//       "child" forces the SetParent embedding (QUELVANE_EMBEDDING) and runs the intake and the
+//       host's going away only.
 //   quelvane_win32_host show QUELVANE_EXE MODE
 //       Opens the host's window with the tool inside in MODE, prints "READY" and waits for stdin
 //       to end: for screenshots.
@@ -16,12 +20,14 @@
 //
 // Every wait is for a state (a window, a process's end), polled, with a deadline.
 #include "app/win32/ControlIds.h"
+#include "app/win32/ResourceIds.h"
 
 #include <cstdio>
 #include <cwchar>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -32,6 +38,8 @@ namespace {
 
 using quelvane::app::win32::BExportarId;
 using quelvane::app::win32::BImportarId;
+using quelvane::app::win32::BRevisarId;
+using quelvane::app::win32::Button1Id;
 using quelvane::app::win32::formClassName;
 
 constexpr int clientWidth = 632;
@@ -250,6 +258,8 @@ struct Scene {
     std::wstring quelvane; // the copy beside which Vortimo.ini is written
     std::wstring fillSoluc;
     std::wstring document; // the centre document, in a folder with non-ASCII letters
+    std::wstring help; // a help file with a topic for the window's context number
+    std::wstring helpWithoutTopic; // one without it
     std::wstring workingFolder = L"C:\\VTEMP";
     bool child = false;
     Host host;
@@ -418,6 +428,50 @@ void expectReport(const Scene& scene, int code)
 const wchar_t* const workingTables[]
     = {L"ASIGNOMT", L"PROFT", L"AULAT", L"GRUPOST", L"ASIGT", L"DIASHORAST", L"COUNTSES"};
 
+// The owned window hides while the host's window is minimised or hidden, and comes back with it
+// at its client's corner, leaving the focus where the host's window has it.
+void followHostState(Scene& scene, Tool& tool, HWND window)
+{
+    const struct {
+        const char* away;
+        int hide;
+        int show;
+    } cases[] = {{"minimised", SW_MINIMIZE, SW_RESTORE}, {"hidden", SW_HIDE, SW_SHOW}};
+    for (const auto& c : cases) {
+        step(std::string("the host's window is ") + c.away + ", then shown again");
+        ShowWindow(scene.host.window, c.hide);
+        if (!waitFor([&] { return !IsWindowVisible(window); }, 10000)) {
+            fail(std::string("the window stays visible while the host's window is ") + c.away);
+        }
+        // Long enough for the window to have shown itself again had it been going to.
+        Sleep(300);
+        if (IsWindowVisible(window)) {
+            fail(std::string("the window showed again while the host's window is ") + c.away);
+        }
+        ShowWindow(scene.host.window, c.show);
+        SetForegroundWindow(scene.host.window);
+        if (!waitFor([&] { return IsWindowVisible(window) != FALSE; }, 10000)) {
+            fail(std::string("the window did not come back after the host's window was ") + c.away);
+        }
+        // The window follows the host's window on a timer, which may first show it where the
+        // host's window was still on its way back from.
+        waitFor(
+            [&] {
+                POINT origin {0, 0};
+                ClientToScreen(scene.host.window, &origin);
+                RECT placed;
+                GetWindowRect(window, &placed);
+                return placed.left == origin.x && placed.top == origin.y;
+            },
+            5000);
+        tool.checkPlace(window);
+        Sleep(300);
+        if (GetForegroundWindow() == window) {
+            fail("the window took the focus from the host's window as it came back");
+        }
+    }
+}
+
 void intake(Scene& scene, const std::wstring& mode)
 {
     step("exportar: intake of the centre document");
@@ -442,6 +496,7 @@ void intake(Scene& scene, const std::wstring& mode)
             fail("the window did not follow the host's window");
         }
         tool.checkPlace(window);
+        followHostState(scene, tool, window);
     }
     tool.click(window, BExportarId);
     tool.chooseFile(scene.document);
@@ -551,9 +606,9 @@ void heldTable(Scene& scene)
         if (!IsWindow(window) || !tool.running()) {
             fail("the window closed after the refusal");
         }
-        // Its close button lies under the panel in host mode; the host closes it.
-        step("the host closes the window");
-        PostMessageW(window, WM_CLOSE, 0, 0);
+        // Its close button lies under the panel in host mode.
+        step("Escape closes the window, as closing it does");
+        PostMessageW(GetDlgItem(window, BExportarId), WM_KEYDOWN, VK_ESCAPE, 1);
         tool.waitExit();
         expectReport(scene, 0);
     }
@@ -568,14 +623,174 @@ void heldTable(Scene& scene)
     CloseHandle(releaseEvent);
 }
 
+// Every visible top-level window of `process`.
+std::set<HWND> windowsOf(DWORD process)
+{
+    struct Search {
+        DWORD process;
+        std::set<HWND> found;
+    } search {process, {}};
+    EnumWindows(
+        [](HWND window, LPARAM parameter) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(parameter);
+            if (processOf(window) == s.process && IsWindowVisible(window)) {
+                s.found.insert(window);
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 void hostGoesAway(Scene& scene)
 {
-    step("the host's window is destroyed while the window is open");
+    step("the host's window is destroyed while the open dialog shows");
     Tool tool(scene, L"exportar " + handleText(scene.host.window));
-    tool.waitEmbedded();
+    const HWND window = tool.waitEmbedded();
+    tool.click(window, BExportarId);
+    if (!waitFor([&] { return findTopLevel(tool.id(), L"#32770", L"Archivo XML") != nullptr; })) {
+        fail("no open dialog titled \"Archivo XML\" appeared");
+    }
+    const std::set<HWND> before = windowsOf(tool.id());
     destroyHost(scene.host);
+    // Until the tool has ended, no window of it may appear: whatever would have followed the
+    // dialog (a message that no file was chosen) has nobody to read it. Watched closely, as such
+    // a window may show only for a moment.
+    while (tool.running()) {
+        for (const HWND shown : windowsOf(tool.id())) {
+            if (!before.count(shown)) {
+                const std::wstring shownClass = className(shown);
+                fail("after the host's window went, a window showed: "
+                     + (shownClass.empty()
+                            ? std::string("one that was gone again at once")
+                            : "class " + narrow(shownClass) + ", \"" + narrow(windowText(shown)) + "\""));
+            }
+        }
+        Sleep(2);
+    }
     tool.waitExit();
     expectReport(scene, 0);
+}
+
+// Waits for a visible top-level window of the tool's process with this class; fails early when a
+// message box captioned "Quelvane" shows instead, saying what it says.
+HWND waitForWindowOrMessage(const Tool& tool, const wchar_t* windowClass, const std::string& what)
+{
+    HWND found = nullptr;
+    HWND box = nullptr;
+    waitFor([&] {
+        found = findTopLevel(tool.id(), windowClass, nullptr);
+        box = findTopLevel(tool.id(), L"#32770", L"Quelvane");
+        return found || box;
+    });
+    if (!found) {
+        fail(what + " did not open" + (box ? ": \"" + narrow(windowText(GetDlgItem(box, 0xFFFF))) + "\"" : ""));
+    }
+    return found;
+}
+
+void closeAndWait(HWND window, const std::string& what)
+{
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    if (!waitFor([&] { return !IsWindow(window); })) {
+        fail(what + " did not close");
+    }
+}
+
+// The window on its own: the review's report in a dialog that scrolls and resizes, and help.
+void standalone(Scene& scene)
+{
+    step("quelvane.exe alone");
+    Tool tool(scene, L"");
+    HWND window = nullptr;
+    if (!waitFor([&] { return (window = findTopLevel(tool.id(), formClassName, nullptr)) != nullptr; })) {
+        fail("the window did not open");
+    }
+
+    step("Revisar cambios: the dry run's report");
+    tool.click(window, BRevisarId);
+    tool.chooseFile(scene.document);
+    const HWND review = waitForWindowOrMessage(tool, L"#32770", "the review's dialog");
+    if (windowText(review) != L"Quelvane - Revisar cambios") {
+        fail("the review's dialog is captioned \"" + narrow(windowText(review)) + "\"");
+    }
+    const HWND text = GetDlgItem(review, QUELVANE_REVIEW_TEXT);
+    const LONG_PTR textStyle = text ? GetWindowLongPtrW(text, GWL_STYLE) : 0;
+    if (!(GetWindowLongPtrW(review, GWL_STYLE) & WS_THICKFRAME)) {
+        fail("the review's dialog cannot be resized");
+    }
+    if (!(textStyle & ES_MULTILINE) || !(textStyle & ES_READONLY) || !(textStyle & WS_VSCROLL)
+        || !(textStyle & WS_HSCROLL)) {
+        fail("the review's text is not a read-only text that scrolls both ways");
+    }
+    DWORD_PTR lines = 0;
+    SendMessageTimeoutW(text, EM_GETLINECOUNT, 0, 0, SMTO_ABORTIFHUNG, 5000, &lines);
+    if (windowText(text).rfind(L"Prueba de la carga: no se ha cambiado nada", 0) != 0 || lines < 10) {
+        fail("the review's text is not the dry run's report, line by line: \"" + narrow(windowText(text)) + "\"");
+    }
+    step("the review's dialog grows, and its text with it");
+    RECT textBefore;
+    GetWindowRect(text, &textBefore);
+    RECT dialogBefore;
+    GetWindowRect(review, &dialogBefore);
+    SetWindowPos(review, nullptr, 0, 0, dialogBefore.right - dialogBefore.left + 60,
+                 dialogBefore.bottom - dialogBefore.top + 40, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // By as much as the dialog grew, in both directions.
+    if (!waitFor(
+            [&] {
+                RECT now;
+                GetWindowRect(text, &now);
+                RECT dialog;
+                GetWindowRect(review, &dialog);
+                const int wider = (dialog.right - dialog.left) - (dialogBefore.right - dialogBefore.left);
+                const int taller = (dialog.bottom - dialog.top) - (dialogBefore.bottom - dialogBefore.top);
+                return wider > 0 && taller > 0 && now.right - now.left == textBefore.right - textBefore.left + wider
+                    && now.bottom - now.top == textBefore.bottom - textBefore.top + taller;
+            },
+            10000)) {
+        RECT textAfter;
+        GetWindowRect(text, &textAfter);
+        RECT dialogAfter;
+        GetWindowRect(review, &dialogAfter);
+        std::ostringstream sizes;
+        sizes << "the review's text did not grow with its dialog: the dialog from "
+              << dialogBefore.right - dialogBefore.left << 'x' << dialogBefore.bottom - dialogBefore.top << " to "
+              << dialogAfter.right - dialogAfter.left << 'x' << dialogAfter.bottom - dialogAfter.top
+              << ", the text from " << textBefore.right - textBefore.left << 'x' << textBefore.bottom - textBefore.top
+              << " to " << textAfter.right - textAfter.left << 'x' << textAfter.bottom - textAfter.top;
+        fail(sizes.str());
+    }
+    step("Escape closes the review's dialog");
+    PostMessageW(GetDlgItem(review, IDCANCEL), WM_KEYDOWN, VK_ESCAPE, 1);
+    if (!waitFor([&] { return !IsWindow(review); })) {
+        fail("the review's dialog did not close with Escape");
+    }
+
+    const std::wstring besideProgram = folderOf(scene.quelvane) + L"\\EKADE.chm";
+    step("F1 with a help file beside the program: the viewer at the window's topic");
+    if (!CopyFileW(scene.help.c_str(), besideProgram.c_str(), FALSE)) {
+        fail("could not copy the help file beside the program");
+    }
+    PostMessageW(GetDlgItem(window, BExportarId), WM_KEYDOWN, VK_F1, 1);
+    closeAndWait(waitForWindowOrMessage(tool, L"HH Parent", "the help viewer"), "the help viewer");
+    step("the help button: the viewer at the contents");
+    tool.click(window, Button1Id);
+    closeAndWait(waitForWindowOrMessage(tool, L"HH Parent", "the help viewer"), "the help viewer");
+    // The viewer opened above at the topic asked for, not anywhere: without the window's topic
+    // in the file, it does not open for F1.
+    step("F1 with a help file that lacks the window's topic");
+    if (!CopyFileW(scene.helpWithoutTopic.c_str(), besideProgram.c_str(), FALSE)) {
+        fail("could not copy the help file beside the program");
+    }
+    PostMessageW(GetDlgItem(window, BExportarId), WM_KEYDOWN, VK_F1, 1);
+    tool.confirm(L"No se puede mostrar el archivo de ayuda ");
+    if (const HWND viewer = findTopLevel(tool.id(), L"HH Parent", nullptr)) {
+        closeAndWait(viewer, "the help viewer");
+    }
+    DeleteFileW(besideProgram.c_str());
+
+    closeAndWait(window, "the window");
+    tool.waitExit();
 }
 
 // A folder of this run, with the program copied into it so that its report is the test's own.
@@ -630,11 +845,17 @@ void removeTree(const std::wstring& folder)
 int run(const std::vector<std::wstring>& arguments)
 {
     if (arguments.size() < 4) {
-        std::fputs("Uso: quelvane_win32_host run QUELVANE_EXE FILL_SOLUC_EXE CENTRO_XML [auto|child]\n", stderr);
+        std::fputs("Uso: quelvane_win32_host run QUELVANE_EXE FILL_SOLUC_EXE CENTRO_XML [auto|child] [AYUDA_CHM "
+                   "SIN_TEMA_CHM]\n",
+                   stderr);
         return 2;
     }
     Scene scene;
     scene.fillSoluc = arguments[2];
+    if (arguments.size() > 6) {
+        scene.help = arguments[5];
+        scene.helpWithoutTopic = arguments[6];
+    }
     const bool forceChild = arguments.size() > 4 && arguments[4] == L"child";
     // Left to itself the window is a child on Windows and an owned window under Wine.
     const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
@@ -650,6 +871,10 @@ int run(const std::vector<std::wstring>& arguments)
             delivery(scene);
             missingFile(scene);
             heldTable(scene);
+            if (scene.help.empty()) {
+                fail("no help files were given");
+            }
+            standalone(scene);
         }
         hostGoesAway(scene);
     } catch (const Failure& failure) {

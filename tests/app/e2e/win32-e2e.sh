@@ -3,6 +3,7 @@
 # prefix, the Win32 test host plays the timetabling host and the user (see Win32Host.cpp).
 #
 # Usage: win32-e2e.sh WINE_PREFIX WIN32_HOST QUELVANE FILL_SOLUC CENTRO_XML [auto|child]
+# Makes the help files that the test puts beside the program with chmcmd (Debian's fp-utils).
 # Exit 77 (skipped) only when there is no Xvfb or no Wine at all.
 set -uo pipefail
 
@@ -48,5 +49,38 @@ fi
 # Linux paths as the Windows programs see them: the whole file system is drive Z:.
 windows_path() { local p=$1; echo "Z:${p//\//\\}"; }
 
+# Two help files of our own, compiled with Free Pascal's chmcmd: one with a topic for the
+# window's context number (3), as the help file installed with the host has, and one without.
+make_help() {
+    local folder=$1 map=$2
+    mkdir -p "$folder"
+    printf '<html><head><title>%s</title></head><body><p>%s</p></body></html>\n' Contenido Contenido \
+        >"$folder/contenido.htm"
+    printf '<html><head><title>%s</title></head><body><p>%s</p></body></html>\n' Ventana "La ventana" \
+        >"$folder/ventana.htm"
+    cat >"$folder/ayuda.hhp" <<PROJECT
+[OPTIONS]
+Compiled file=EKADE.chm
+Default topic=contenido.htm
+Language=0xc0a
+Title=Ayuda de prueba
+
+[FILES]
+contenido.htm
+ventana.htm
+
+[ALIAS]
+IDH_VENTANA=ventana.htm
+
+[MAP]
+#define IDH_VENTANA $map
+PROJECT
+    (cd "$folder" && chmcmd ayuda.hhp >"$folder/chmcmd.log" 2>&1) && [[ -s $folder/EKADE.chm ]] \
+        || { cat "$folder/chmcmd.log"; echo "FAIL: chmcmd could not make a help file"; exit 1; }
+}
+command -v chmcmd >/dev/null || { echo "FAIL: chmcmd (Debian's fp-utils) is not installed"; exit 1; }
+make_help "$work/help" 3
+make_help "$work/help-without-topic" 4
+
 wine "$win32_host" run "$(windows_path "$quelvane")" "$(windows_path "$fill_soluc")" "$(windows_path "$centre")" \
-    "$embedding"
+    "$embedding" "$(windows_path "$work/help/EKADE.chm")" "$(windows_path "$work/help-without-topic/EKADE.chm")"
