@@ -180,6 +180,27 @@ TEST_F(DeliveryKeeps, ASymlinkedDocumentIsRefused)
     }
 }
 
+// A store that cannot be written to keeps no copy: a first document is still written, an earlier
+// one is never replaced.
+TEST_F(DeliveryKeeps, AStoreThatCannotBeWrittenStopsOnlyAReplacement)
+{
+    writeFile(store.path(), "a file where the store should be");
+    delivery::runDelivery(document, folder.path(), someMoment);
+    const std::string delivered = readFile(output);
+
+    writeFile(output, "<anterior/>");
+    try {
+        delivery::runDelivery(document, folder.path(), someMoment);
+        ADD_FAILURE() << "replaced the document without a copy";
+    } catch (const Error& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("No se ha cambiado el documento de horario " + output.string(), 0),
+                  0u)
+            << error.what();
+    }
+    EXPECT_EQ(readFile(output), "<anterior/>");
+    EXPECT_NE(delivered.find("<horario"), std::string::npos);
+}
+
 // A copy folder left without its manifest (a run stopped while it copied) goes when the next copy
 // is made, unless a run that is making one holds the store.
 TEST_F(DeliveryKeeps, CopyFoldersLeftUnfinishedGoWithTheNextCopy)
