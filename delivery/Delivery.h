@@ -46,7 +46,8 @@ std::filesystem::path outputPathFor(const std::filesystem::path& centreDocument)
 // included; the output file is then as it was before. An output file that is replaced is kept
 // in the backup store first (platform::timetableCopyFolder()). The working folder is shared with
 // other deliveries but not with an intake or a restore: one under way stops the delivery at once
-// (workfolder::FolderBusy).
+// (workfolder::FolderBusy). The timetable document is written by one run at a time: another
+// delivery of it, or a copy of it being put back, stops this one at once (TimetableBusy).
 DeliverySummary runDelivery(const std::filesystem::path& centreDocument, const std::filesystem::path& workingFolder,
                             std::time_t now);
 

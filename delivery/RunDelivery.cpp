@@ -18,6 +18,7 @@
 #include "delivery/Delivery.h"
 #include "delivery/EscribirActividades.h"
 #include "delivery/SolucFields.h"
+#include "delivery/TimetableLock.h"
 #include "workfolder/FolderHold.h"
 
 #include <initializer_list>
@@ -195,10 +196,28 @@ DeliverySummary runDelivery(const fs::path& centreDocument, const fs::path& work
     // The document is written as its elements are made: the header now, each actividad as it
     // comes. The file takes its place only once complete.
     const fs::path outputFile = outputPathFor(centreDocument);
+    // Where no store can be named, no copy can be made either: only a document that is not there
+    // yet can be written, and then there is nothing for another run to replace without a copy.
+    const fs::path copies = recordStore().empty() ? fs::path() : platform::timetableCopyFolder();
+    std::error_code error;
+    std::optional<TimetableLock> documentLock;
+    try {
+        if (!copies.empty())
+            documentLock.emplace(copies, outputFile);
+    } catch (const TimetableBusy&) {
+        throw;
+    } catch (const Error& failure) {
+        // A store that cannot be written to (a file in its place, a profile offline) keeps no
+        // copy either: as without a store, only a document that is not there yet is written.
+        if (fs::exists(outputFile, error) || fs::is_symlink(outputFile, error))
+            throw Error("No se ha cambiado el documento de horario " + platform::pathText(outputFile)
+                        + ", porque no se pudo guardar una copia suya en " + platform::pathText(copies) + ": "
+                        + failure.what());
+    }
+    refuseLinkedDocument(outputFile, "No se ha escrito el documento de horario");
     // What a delivery killed while it wrote left beside the document (tens of megabytes).
     platform::removeAbandonedWrites(outputFile);
     // The document being replaced is copied while the new one is made, and kept once it is whole.
-    std::error_code error;
     std::optional<PendingTimetableCopy> previous;
     if (fs::is_regular_file(outputFile, error))
         previous.emplace(platform::timetableCopyFolder(), outputFile);
@@ -224,7 +243,7 @@ DeliverySummary runDelivery(const fs::path& centreDocument, const fs::path& work
         throw;
     }
     if (previous)
-        pruneTimetableCopies(platform::timetableCopyFolder(), outputFile, summary.previousKept->id);
+        pruneTimetableCopies(copies, outputFile, summary.previousKept->id);
     return summary;
 }
 

@@ -2,15 +2,20 @@
 
 #include "common/Error.h"
 #include "common/hash/Sha256.h"
+#include "common/platform/AbandonedWrites.h"
+#include "common/platform/ExclusiveFile.h"
 #include "common/platform/FaultInjection.h"
 #include "common/platform/Files.h"
+#include "common/platform/HeldFile.h"
 #include "common/platform/PathText.h"
 #include "common/platform/SystemErrorText.h"
 #include "common/text/CheckedText.h"
+#include "delivery/TimetableLock.h"
 #include "workfolder/BackupManifest.h"
 #include "workfolder/StoreFolders.h"
 
 #include <algorithm>
+#include <chrono>
 #include <future>
 #include <system_error>
 
@@ -100,29 +105,33 @@ struct FileDigest {
     std::string sha256;
 };
 
-FileDigest digestOf(const fs::path& file)
+// A file of its own, never a second name of the document: a program that still has the old
+// document open may write to it after the new one took its name, and would change the copy too.
+FileDigest copyOf(const fs::path& document, const fs::path& copy, platform::Flush flush)
 {
     hash::Sha256 digest;
     FileDigest result;
-    result.size = platform::readFilePieces(file, [&](std::string_view piece) { digest.update(piece); });
+    result.size = platform::copyFile(
+        document, copy, [&](std::string_view piece) { digest.update(piece); }, flush);
     result.sha256 = digest.finishHex();
     return result;
 }
 
-// The digest taken on a thread of its own, on the second core, while this one writes the new
-// document: for a large centre the old document is over a hundred megabytes, which hashed here
-// would add a fifth to the whole delivery. Where a test counts this thread's file operations,
-// it is taken here when asked for.
-std::future<FileDigest> digestMeanwhile(const fs::path& file)
+// The copy made on a thread of its own, on the second core, while this one writes the new
+// document: for a large centre the old document is over a hundred megabytes, which copied and
+// hashed here would add a fifth to the whole delivery. Its flush is left for complete(), so that
+// the disk writes it meanwhile. Where a test counts this thread's file operations, it is made
+// here when asked for.
+std::future<FileDigest> copyMeanwhile(const fs::path& document, const fs::path& copy)
 {
     if (!platform::faultInjectionActive()) {
         try {
-            return std::async(std::launch::async, digestOf, file);
+            return std::async(std::launch::async, copyOf, document, copy, platform::Flush::Later);
         } catch (const std::system_error&) {
-            // No thread to be had: taken here when asked for, as under a test.
+            // No thread to be had: made here when asked for, as under a test.
         }
     }
-    return std::async(std::launch::deferred, digestOf, file);
+    return std::async(std::launch::deferred, copyOf, document, copy, platform::Flush::Later);
 }
 
 } // namespace
@@ -131,69 +140,44 @@ struct PendingTimetableCopy::State {
     fs::path store;
     TimetableCopy copy;
     SourceStamp copied;
-    bool completed = false;
+    // Held until the manifest is written, so that no other run takes the folder for one that a
+    // stopped run left.
+    std::optional<workfolder::UnfinishedFolders> unfinished;
+    std::future<FileDigest> copying;
     bool kept = false;
-    // The copy is a second name of the document's own file until the new document takes the
-    // name: then the store holds the only name of the old file, and no bytes were moved.
-    bool linked = false;
-    // The linked copy's digest, being taken.
-    std::future<FileDigest> linkedDigest;
 
-    // Where the file system allows it, a second name costs nothing however large the document;
-    // elsewhere (another drive, a file system without links) the bytes are copied.
-    void keepBytes()
+    // A copy not yet begun is never begun; one under way is let finish before its folder goes.
+    void stopCopying() noexcept
     {
-        copied = stampOf(copy.document);
-        std::error_code error;
-        fs::create_hard_link(copy.document, copy.file(), error);
-        if (error) {
-            copyBytes(platform::Flush::Later);
-            return;
-        }
-        linked = true;
-        linkedDigest = digestMeanwhile(copy.file());
-    }
-
-    // The linked copy's digest is no longer wanted; its file is left alone until the thread that
-    // reads it has stopped.
-    void forgetDigest() noexcept
-    {
-        if (linkedDigest.valid())
-            linkedDigest.wait();
-        linkedDigest = {};
-    }
-
-    // The document's bytes into the copy, hashed as they pass. Its flush is left for complete(),
-    // so that the disk writes it while the new document is being made.
-    void copyBytes(platform::Flush flush)
-    {
-        copied = stampOf(copy.document);
-        platform::AtomicFileWriter writer(copy.file());
-        hash::Sha256 digest;
-        copy.size = platform::readFilePieces(copy.document, [&](std::string_view piece) {
-            digest.update(piece);
-            writer.write(piece);
-        });
-        copy.sha256 = digest.finishHex();
-        writer.commit(flush);
+        if (copying.valid() && copying.wait_for(std::chrono::seconds(0)) != std::future_status::deferred)
+            copying.wait();
+        copying = {};
     }
 };
 
 PendingTimetableCopy::PendingTimetableCopy(const fs::path& store, const fs::path& document)
     : state_(std::make_unique<State>())
 {
-    state_->store = store;
+    State& s = *state_;
+    s.store = store;
+    s.copy.document = platform::absolutePath(document);
+    // On Windows a program that holds the document open without sharing it stops its copy and its
+    // replacement alike: asked first, so that the school hears why.
+    if (platform::heldByAnotherProgram(document, platform::HeldFrom::Replacing))
+        throw platform::FileInUse("No se ha cambiado el documento de horario " + platform::pathText(document)
+                                  + ": está abierto por otro programa; ciérrelo y vuelva a intentarlo.");
     try {
+        s.unfinished.emplace(store, timetableManifestName);
         workfolder::StoreFolder made = workfolder::newIdFolder(store);
-        state_->copy.id = std::move(made.id);
-        state_->copy.createdMs = made.createdMs;
-        state_->copy.folder = std::move(made.folder);
-        state_->copy.document = platform::absolutePath(document);
-        state_->keepBytes();
+        s.copy.id = std::move(made.id);
+        s.copy.createdMs = made.createdMs;
+        s.copy.folder = std::move(made.folder);
+        s.copied = stampOf(s.copy.document);
+        s.copying = copyMeanwhile(s.copy.document, s.copy.file());
     } catch (const std::exception& failure) {
-        state_->forgetDigest();
-        if (!state_->copy.folder.empty())
-            platform::discardFolder(state_->copy.folder);
+        s.stopCopying();
+        if (!s.copy.folder.empty())
+            platform::discardFolder(s.copy.folder);
         throw Error(notReplaced(document, store, failure));
     }
 }
@@ -208,22 +192,16 @@ const TimetableCopy& PendingTimetableCopy::complete()
 {
     State& s = *state_;
     try {
-        // Another program may have saved the document while the new one was being made.
-        // A document written in place changed a linked copy with it: its bytes are copied afresh.
+        FileDigest digest = s.copying.get();
+        // Another program may have saved the document while it was being copied: copied afresh.
         if (stampOf(s.copy.document) != s.copied) {
-            s.forgetDigest();
-            if (s.linked)
-                fs::remove(s.copy.file());
-            s.linked = false;
-            s.copyBytes(platform::Flush::Now);
-        }
-        if (s.linked) {
-            FileDigest digest = s.linkedDigest.get();
-            s.copy.size = digest.size;
-            s.copy.sha256 = std::move(digest.sha256);
+            platform::removeFile(s.copy.file());
+            digest = copyOf(s.copy.document, s.copy.file(), platform::Flush::Now);
         } else {
             platform::syncFileData(s.copy.file());
         }
+        s.copy.size = digest.size;
+        s.copy.sha256 = std::move(digest.sha256);
         platform::syncFolder(s.copy.folder);
         platform::atomicWriteFile(s.copy.folder / timetableManifestName, manifestText(s.copy));
         platform::syncFolder(s.store);
@@ -231,19 +209,24 @@ const TimetableCopy& PendingTimetableCopy::complete()
         discard();
         throw Error(notReplaced(s.copy.document, s.store, failure));
     }
-    s.completed = true;
+    s.unfinished.reset();
     s.kept = true;
     return s.copy;
 }
 
 void PendingTimetableCopy::discard() noexcept
 {
-    state_->forgetDigest();
-    // The manifest first: should the rest not all go, what stays is never listed or restored.
+    State& s = *state_;
+    s.stopCopying();
+    if (s.copy.folder.empty())
+        return;
+    // The manifest first: should the rest not all go, what stays is never listed or restored,
+    // and the next copy made in the store removes it.
     std::error_code ignored;
-    fs::remove(state_->copy.folder / timetableManifestName, ignored);
-    platform::discardFolder(state_->copy.folder);
-    state_->kept = false;
+    fs::remove(s.copy.folder / timetableManifestName, ignored);
+    platform::discardFolder(s.copy.folder);
+    s.unfinished.reset();
+    s.kept = false;
 }
 
 std::vector<TimetableCopy> listTimetableCopies(const fs::path& store)
@@ -276,6 +259,18 @@ void pruneTimetableCopies(const fs::path& store, const fs::path& document, std::
     }
 }
 
+void refuseLinkedDocument(const fs::path& document, const std::string& refusal)
+{
+    std::error_code error;
+    if (!fs::is_symlink(document, error))
+        return;
+    const fs::path target = fs::read_symlink(document, error);
+    throw Error(refusal + ": " + platform::pathText(document) + " es un enlace simbólico"
+                + (error ? std::string() : " a " + platform::pathText(target))
+                + ", y el documento de horario no se escribe a través de enlaces. Ponga en su lugar el archivo "
+                  "mismo, o bórrelo, y vuelva a intentarlo. No se ha cambiado nada.");
+}
+
 TimetableRestore restoreTimetable(const fs::path& store, const std::string& id)
 {
     const std::string untouched = " No se ha cambiado nada.";
@@ -289,12 +284,16 @@ TimetableRestore restoreTimetable(const fs::path& store, const std::string& id)
         throw Error("La copia de documento de horario " + id + " está dañada: su registro "
                     + platform::pathText(store / id / timetableManifestName) + " falta o no es el que se escribió."
                     + untouched);
-    if (const auto why = damage(*copy))
-        throw Error("La copia de documento de horario " + id + " está dañada: " + *why + "." + untouched);
     const fs::path target = copy->document;
     if (!fs::is_directory(target.parent_path(), error))
         throw Error("No se puede devolver la copia " + id + " a " + platform::pathText(target) + ": la carpeta "
                     + platform::pathText(target.parent_path()) + " no existe." + untouched);
+    // Kept as a copy first, the document in place is replaced by no other run meanwhile.
+    const TimetableLock lock(store, target);
+    if (const auto why = damage(*copy))
+        throw Error("La copia de documento de horario " + id + " está dañada: " + *why + "." + untouched);
+    refuseLinkedDocument(target, "No se puede devolver la copia " + id + " a su sitio");
+    platform::removeAbandonedWrites(target);
 
     TimetableRestore result {*copy, std::nullopt};
     std::optional<PendingTimetableCopy> current;

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <system_error>
+#include <thread>
 
 namespace quelvane::workfolder {
 
@@ -53,6 +54,51 @@ StoreFolder newIdFolder(const fs::path& store)
             return made;
         if (attempt == 10)
             throw Error("No se pudo crear la carpeta " + platform::pathText(made.folder) + ": ya existe.");
+    }
+}
+
+namespace {
+
+// Hidden, and never an id: idFolders passes it by.
+constexpr std::string_view storeLockName = ".quelvane-lock";
+
+std::string storeLockFailure(const fs::path& file, const std::string& why)
+{
+    return "No se pudo bloquear el archivo " + platform::pathText(file) + " del almacén de copias: " + why + ".";
+}
+
+} // namespace
+
+UnfinishedFolders::UnfinishedFolders(const fs::path& store, std::string_view manifestName)
+{
+    using Lock = platform::FileLock;
+    ensureFolder(store);
+    const fs::path file = store / storeLockName;
+    if (lock_.open(file, Lock::Access::Create) != Lock::Opened::Yes)
+        throw Error(storeLockFailure(file, lock_.failure()));
+    const Lock::Locked alone = lock_.tryLock(true);
+    if (alone == Lock::Locked::Failed)
+        throw Error(storeLockFailure(file, lock_.failure()));
+    if (alone == Lock::Locked::Yes) {
+        for (const fs::path& folder : idFolders(store)) {
+            std::error_code error;
+            if (!fs::exists(folder / manifestName, error) && !error)
+                platform::discardFolder(folder);
+        }
+        // Let go and taken again shared: a lock cannot be eased in place on every system.
+        if (lock_.open(file, Lock::Access::Create) != Lock::Opened::Yes)
+            throw Error(storeLockFailure(file, lock_.failure()));
+    }
+    // Refused only while another run tidies, which takes no longer than removing a few folders.
+    for (int attempt = 0;; ++attempt) {
+        const Lock::Locked shared = lock_.tryLock(false);
+        if (shared == Lock::Locked::Yes)
+            return;
+        if (shared == Lock::Locked::Failed)
+            throw Error(storeLockFailure(file, lock_.failure()));
+        if (attempt == 500)
+            throw Error(storeLockFailure(file, "otro programa lo tiene bloqueado; vuelva a intentarlo"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "common/platform/FileLock.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The folders of the application's store, one for each backup of the tables and each kept
@@ -27,5 +30,22 @@ std::vector<std::filesystem::path> idFolders(const std::filesystem::path& store)
 // one there, even when the clock goes back or two are made in one millisecond. Throws
 // quelvane::Error.
 StoreFolder newIdFolder(const std::filesystem::path& store);
+
+// A run's hold on a store while a folder it makes there is unfinished (its manifest, written
+// last, not there yet). Runs share the store; a folder without its manifest that is there while
+// no run holds the store was left by a run that stopped, and goes.
+class UnfinishedFolders {
+public:
+    // Removes the id folders of `store` without a file `manifestName` when no other run holds
+    // the store, then holds it (made where missing). Throws quelvane::Error when the store's lock
+    // cannot be made or taken.
+    UnfinishedFolders(const std::filesystem::path& store, std::string_view manifestName);
+
+    // The run's folders are finished or gone.
+    void release() noexcept { lock_.release(); }
+
+private:
+    platform::FileLock lock_;
+};
 
 } // namespace quelvane::workfolder

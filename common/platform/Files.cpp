@@ -2,6 +2,7 @@
 
 #include "common/Error.h"
 #include "common/platform/FaultInjection.h"
+#include "common/platform/HeldFile.h"
 #include "common/platform/NativeFile.h"
 #include "common/platform/PathText.h"
 #include "common/platform/RandomSuffix.h"
@@ -20,9 +21,12 @@ namespace fs = std::filesystem;
 namespace {
 
 // Why a stream could not open a file: the C library's open sets errno; a stream that failed
-// otherwise left it at 0.
-std::string openFailure(int error)
+// otherwise left it at 0. Windows' C library calls a file that another program holds without
+// sharing a lack of permission, which would send the school to check permissions for nothing.
+std::string openFailure(const fs::path& file, int error)
 {
+    if (error == EACCES && heldByAnotherProgram(file, HeldFrom::Reading))
+        return errnoText(EBUSY);
     return error == 0 ? std::string("el sistema no dio el motivo") : errnoText(error);
 }
 
@@ -164,7 +168,7 @@ std::string readFile(const fs::path& file)
     errno = 0;
     std::ifstream in(file, std::ios::binary);
     if (!in)
-        throw Error("No se pudo abrir el archivo " + pathText(file) + ": " + openFailure(errno) + ".");
+        throw Error("No se pudo abrir el archivo " + pathText(file) + ": " + openFailure(file, errno) + ".");
     std::string bytes;
     in.seekg(0, std::ios::end);
     const auto size = in.tellg();
@@ -188,7 +192,7 @@ FileReader::FileReader(const fs::path& file)
     errno = 0;
     in_.open(file, std::ios::binary);
     if (!in_)
-        throw Error("No se pudo abrir el archivo " + pathText(file) + ": " + openFailure(errno) + ".");
+        throw Error("No se pudo abrir el archivo " + pathText(file) + ": " + openFailure(file, errno) + ".");
 }
 
 std::size_t FileReader::read(char* buffer, std::size_t size)

@@ -1,6 +1,7 @@
 #include "CliTestSupport.h"
 #include "common/WorkingTables.h"
 #include "common/dbase/Table.h"
+#include "delivery/TimetableLock.h"
 
 #include <filesystem>
 #include <functional>
@@ -147,6 +148,20 @@ TEST_F(DeliverCommand, KeepsTheReplacedTimetableAndRefusesAnotherCentre)
     EXPECT_EQ(quelvane::testsupport::readFile(output()), "<hecho a mano/>");
     EXPECT_EQ(runCli("restore-timetable", environment).exitCode, 2);
     EXPECT_EQ(runCli("restore-timetable 20990101-000000-000-nada", environment).exitCode, 1);
+
+    // While another run replaces the document, neither a delivery nor a restore of it goes on.
+    {
+        const delivery::TimetableLock anotherRun(stores.path() / "store" / "timetables", output());
+        const Outcome restoring = runCli("restore-timetable " + id + " --json", environment);
+        EXPECT_EQ(restoring.exitCode, 1);
+        EXPECT_NE(restoring.out.find("\"code\":\"fileInUse\""), std::string::npos) << restoring.out;
+        const Outcome delivering = runCli(deliver(), environment);
+        EXPECT_EQ(delivering.exitCode, 1);
+        EXPECT_NE(delivering.err.find("Otra entrega de horarios está escribiendo el documento de horario"),
+                  std::string::npos)
+            << delivering.err;
+        EXPECT_EQ(quelvane::testsupport::readFile(output()), "<hecho a mano/>");
+    }
 
     std::string other = centreDocument;
     other.replace(other.find("38001234"), 8, "38009999");

@@ -1,15 +1,20 @@
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "common/Error.h"
 #include "common/platform/ApplicationData.h"
 #include "common/platform/Console.h"
 #include "common/platform/Files.h"
+#include "common/platform/HeldFile.h"
 #include "common/platform/PathText.h"
 #include "common/platform/RegionalTime.h"
 #include "common/platform/WorkingFolder.h"
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
+#include <windows.h>
 
 using namespace quelvane;
 namespace fs = std::filesystem;
@@ -59,6 +64,39 @@ TEST(WindowsPlatform, LinkCountSeesASecondName)
     ASSERT_TRUE(platform::linkFile(file, scratch.path() / "copia.dbf"));
     EXPECT_EQ(platform::linkCount(file, error), 2u);
     EXPECT_FALSE(error);
+}
+
+// A file that another program opened without sharing it is said to be held, not to lack
+// permissions: the C library's open reports the refusal as a lack of permission.
+TEST(WindowsPlatform, AFileHeldWithoutSharingIsSaidToBeHeld)
+{
+    const TempFolder scratch;
+    const fs::path file = scratch.path() / "centro.xml";
+    platform::atomicWriteFile(file, "<Centro/>");
+    EXPECT_FALSE(platform::heldByAnotherProgram(file, platform::HeldFrom::Reading));
+    {
+        // Shares reading only: the file can be read, not renamed over.
+        HANDLE reading = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(reading, INVALID_HANDLE_VALUE);
+        EXPECT_FALSE(platform::heldByAnotherProgram(file, platform::HeldFrom::Reading));
+        EXPECT_TRUE(platform::heldByAnotherProgram(file, platform::HeldFrom::Replacing));
+        CloseHandle(reading);
+    }
+    HANDLE held = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(platform::heldByAnotherProgram(file, platform::HeldFrom::Reading));
+    for (const auto& read : std::vector<std::function<void()>> {[&] { platform::readFile(file); },
+                                                                [&] { platform::FileReader reader(file); }}) {
+        try {
+            read();
+            ADD_FAILURE() << "read a file held without sharing";
+        } catch (const Error& error) {
+            const std::string message = error.what();
+            EXPECT_NE(message.find("otro programa lo está usando"), std::string::npos) << message;
+            EXPECT_EQ(message.find("permiso"), std::string::npos) << message;
+        }
+    }
+    CloseHandle(held);
 }
 
 TEST(WindowsPlatform, SetsAFoldersTime)

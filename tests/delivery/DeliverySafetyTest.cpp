@@ -2,15 +2,20 @@
 #include "TestEnvironment.h"
 #include "common/Error.h"
 #include "common/dbase/Table.h"
+#include "common/platform/ExclusiveFile.h"
 #include "common/platform/Files.h"
+#include "common/platform/HeldFile.h"
 #include "common/platform/PathText.h"
 #include "delivery/Delivery.h"
 #include "delivery/TimetableCopies.h"
 #include "intake/Intake.h"
 #include "tests/host/FillSoluc.h"
 #include "workfolder/Restore.h"
+#include "workfolder/StoreFolders.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <regex>
@@ -110,6 +115,111 @@ TEST_F(DeliveryKeeps, ThePreviousTimetableAndCanPutItBack)
     EXPECT_EQ(delivery::listTimetableCopies(store.timetables(), output).size(), 2u);
 }
 
+// A program that still has the old document open may write to it after the delivery: the copy is
+// a file of its own and stays as it was kept. Where such a program keeps the document from being
+// replaced at all (on Windows), the delivery says that it is open elsewhere and keeps nothing.
+TEST_F(DeliveryKeeps, AProgramStillWritingTheOldDocumentLeavesItsCopyAlone)
+{
+    const std::string handEdited = "<?xml version=\"1.0\"?>\n<Centro Codigo=\"38001234\"><horario/></Centro>\n";
+    writeFile(output, handEdited);
+    std::fstream stillOpen(output, std::ios::binary | std::ios::in | std::ios::out);
+    ASSERT_TRUE(stillOpen);
+
+    if (platform::heldByAnotherProgram(output, platform::HeldFrom::Replacing)) {
+        try {
+            delivery::runDelivery(document, folder.path(), someMoment);
+            ADD_FAILURE() << "replaced a document held by another program";
+        } catch (const platform::FileInUse& error) {
+            EXPECT_NE(std::string(error.what()).find("está abierto por otro programa"), std::string::npos)
+                << error.what();
+        }
+        EXPECT_TRUE(workfolder::idFolders(store.timetables()).empty());
+        return;
+    }
+    const delivery::TimetableCopy kept = *delivery::runDelivery(document, folder.path(), someMoment).previousKept;
+    stillOpen.seekp(0);
+    stillOpen << "<!-- saved by the program that still had it open -->";
+    stillOpen.close();
+
+    EXPECT_EQ(readFile(kept.file()), handEdited);
+    delivery::restoreTimetable(store.timetables(), kept.id);
+    EXPECT_EQ(readFile(output), handEdited);
+}
+
+// A timetable document that is a symbolic link is neither written through nor replaced, by a
+// delivery or by putting a copy back; the file it points to stays as it was.
+TEST_F(DeliveryKeeps, ASymlinkedDocumentIsRefused)
+{
+    const fs::path pointedTo = folder.path() / "horario-real.xml";
+    writeFile(pointedTo, "<real/>");
+    writeFile(output, "<anterior/>");
+    const std::string id = delivery::runDelivery(document, folder.path(), someMoment).previousKept->id;
+    fs::remove(output);
+    std::error_code error;
+    fs::create_symlink(pointedTo, output, error);
+    if (error)
+        GTEST_SKIP() << "this system makes no symbolic links here";
+
+    for (const auto& [name, run] : std::vector<std::pair<std::string, std::function<void()>>> {
+             {"delivery", [&] { delivery::runDelivery(document, folder.path(), someMoment); }},
+             {"restore", [&] { delivery::restoreTimetable(store.timetables(), id); }}}) {
+        SCOPED_TRACE(name);
+        try {
+            run();
+            ADD_FAILURE() << "went through the link";
+        } catch (const Error& refusal) {
+            const std::string message = refusal.what();
+            EXPECT_NE(message.find(output.string() + " es un enlace simbólico a " + pointedTo.string()),
+                      std::string::npos)
+                << message;
+            EXPECT_NE(message.find("No se ha cambiado nada."), std::string::npos) << message;
+        }
+        EXPECT_TRUE(fs::is_symlink(output));
+        EXPECT_EQ(readFile(pointedTo), "<real/>");
+        EXPECT_EQ(delivery::listTimetableCopies(store.timetables()).size(), 1u);
+    }
+}
+
+// A store that cannot be written to keeps no copy: a first document is still written, an earlier
+// one is never replaced.
+TEST_F(DeliveryKeeps, AStoreThatCannotBeWrittenStopsOnlyAReplacement)
+{
+    writeFile(store.path(), "a file where the store should be");
+    delivery::runDelivery(document, folder.path(), someMoment);
+    const std::string delivered = readFile(output);
+
+    writeFile(output, "<anterior/>");
+    try {
+        delivery::runDelivery(document, folder.path(), someMoment);
+        ADD_FAILURE() << "replaced the document without a copy";
+    } catch (const Error& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("No se ha cambiado el documento de horario " + output.string(), 0),
+                  0u)
+            << error.what();
+    }
+    EXPECT_EQ(readFile(output), "<anterior/>");
+    EXPECT_NE(delivered.find("<horario"), std::string::npos);
+}
+
+// A copy folder left without its manifest (a run stopped while it copied) goes when the next copy
+// is made, unless a run that is making one holds the store.
+TEST_F(DeliveryKeeps, CopyFoldersLeftUnfinishedGoWithTheNextCopy)
+{
+    writeFile(output, "<anterior/>");
+    const fs::path left = store.timetables() / "20200101-000000-000-ab3x";
+    {
+        const workfolder::UnfinishedFolders runMakingOne(store.timetables(), delivery::timetableManifestName);
+        fs::create_directories(left);
+        writeFile(left / output.filename(), "<ante");
+        delivery::runDelivery(document, folder.path(), someMoment);
+        EXPECT_TRUE(fs::exists(left / output.filename()));
+    }
+    delivery::runDelivery(document, folder.path(), someMoment);
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_EQ(workfolder::idFolders(store.timetables()).size(), 2u);
+    EXPECT_EQ(delivery::listTimetableCopies(store.timetables()).size(), 2u);
+}
+
 TEST_F(DeliveryKeeps, NoCopyWithoutAnEarlierDocumentOrWhenTheRunFails)
 {
     EXPECT_FALSE(delivery::runDelivery(document, folder.path(), someMoment).previousKept);
@@ -118,7 +228,7 @@ TEST_F(DeliveryKeeps, NoCopyWithoutAnEarlierDocumentOrWhenTheRunFails)
     fs::remove(dbase::tableFile(folder.path(), "DIASHORAST"));
     EXPECT_THROW(delivery::runDelivery(document, folder.path(), someMoment), Error);
     EXPECT_TRUE(delivery::listTimetableCopies(store.timetables()).empty());
-    EXPECT_TRUE(!fs::exists(store.timetables()) || fs::is_empty(store.timetables()));
+    EXPECT_TRUE(workfolder::idFolders(store.timetables()).empty());
 }
 
 // A copy whose bytes or manifest changed is refused as damaged, naming what is wrong, and the

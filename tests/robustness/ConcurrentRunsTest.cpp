@@ -3,12 +3,15 @@
 // then either stops at once, naming what is under way, with nothing changed, or goes on.
 #include "RobustnessSupport.h"
 #include "delivery/Delivery.h"
+#include "delivery/TimetableCopies.h"
+#include "delivery/TimetableLock.h"
 #include "intake/Check.h"
 #include "intake/Intake.h"
 #include "tests/host/FillSoluc.h"
 #include "workfolder/Backup.h"
 #include "workfolder/FolderLock.h"
 #include "workfolder/Restore.h"
+#include "workfolder/StoreFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +92,49 @@ TEST_F(ConcurrentRuns, WhileADeliveryRunsIntakeAndRestoreStopDeliveriesGoOn)
     EXPECT_EQ(snapshot(work), tables);
     EXPECT_EQ(busyError([&] { delivery::runDelivery(document, work, someMoment); }), "");
     EXPECT_EQ(busyError([&] { intake::checkIntake(document, work); }), "");
+}
+
+// A delivery writing a new timetable document, its copy of the one in place under way, holds the
+// document: another delivery of it, and a copy being put back in its place, stop at once with
+// nothing changed, rather than replace the document while the first keeps only the older bytes.
+TEST_F(ConcurrentRuns, WhileATimetableDocumentIsReplacedNoOtherRunReplacesIt)
+{
+    const fs::path output = delivery::outputPathFor(document);
+    const fs::path timetables = store / "timetables";
+    writeFile(output, "<primero/>");
+    const std::string id = delivery::runDelivery(document, work, someMoment).previousKept->id;
+    writeFile(output, "<segundo/>");
+    const auto documents = snapshot(output.parent_path());
+    HeldByAnotherProcess deliveryWriting(
+        [&](const std::function<void()>& keep) {
+            const delivery::TimetableLock lock(timetables, output);
+            const delivery::PendingTimetableCopy keeping(timetables, output);
+            keep();
+        },
+        "the timetable document " + output.string());
+
+    const std::string expected = "Otra entrega de horarios está escribiendo el documento de horario «" + output.string()
+        + "», o se está devolviendo a su sitio una copia suya; espere a que termine y vuelva a intentarlo. No se "
+          "ha cambiado nada.";
+    const auto busyError = [](const std::function<void()>& run) -> std::string {
+        try {
+            run();
+        } catch (const delivery::TimetableBusy& busy) {
+            return busy.what();
+        }
+        return "went on";
+    };
+    EXPECT_EQ(busyError([&] { delivery::runDelivery(document, work, someMoment); }), expected);
+    EXPECT_EQ(busyError([&] { delivery::restoreTimetable(timetables, id); }), expected);
+    EXPECT_EQ(snapshot(output.parent_path()), documents);
+
+    // Killed, the other run leaves the document to the next one, and its unfinished copy is tidied.
+    ASSERT_EQ(workfolder::idFolders(timetables).size(), 2u);
+    deliveryWriting.kill();
+    const delivery::DeliverySummary next = delivery::runDelivery(document, work, someMoment);
+    EXPECT_EQ(readFile(next.previousKept->file()), "<segundo/>");
+    EXPECT_EQ(workfolder::idFolders(timetables).size(), 2u);
+    EXPECT_EQ(delivery::listTimetableCopies(timetables).size(), 2u);
 }
 
 // The lock goes with the process that held it: a run killed leaves no stale lock behind.

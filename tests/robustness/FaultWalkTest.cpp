@@ -10,8 +10,10 @@
 #include "common/platform/Files.h"
 #include "common/text/Text.h"
 #include "delivery/Delivery.h"
+#include "delivery/TimetableCopies.h"
 #include "intake/Intake.h"
 #include "tests/host/FillSoluc.h"
+#include "workfolder/StoreFolders.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -168,18 +170,25 @@ TEST_F(FaultWalk, DeliveryNeverLeavesAPartialOutputAndKeepsTheEarlierOne)
     const fs::path output = delivery::outputPathFor(document);
     const std::string earlierTimetable = "<?xml version=\"1.0\"?>\n<Centro Nombre=\"anterior\"><horario/></Centro>\n";
     const auto tables = snapshot(work);
+    // The first delivery makes the store, where the document's lock stays for good: the runs
+    // walked find it there.
+    delivery::runDelivery(document, work, someMoment);
 
-    std::size_t operations = 0;
-    {
-        FaultInjection counting;
-        delivery::runDelivery(document, work, someMoment);
-        operations = counting.count();
-    }
     const std::string expected = readFile(output);
-    ASSERT_GT(operations, 10u);
 
     for (const bool earlierOutput : {true, false}) {
         SCOPED_TRACE(earlierOutput ? "with an earlier timetable document" : "without one");
+        // Keeping the earlier document as a copy takes operations of its own, each walked too.
+        std::size_t operations = 0;
+        {
+            fs::remove(output);
+            if (earlierOutput)
+                writeFile(output, earlierTimetable);
+            FaultInjection counting;
+            delivery::runDelivery(document, work, someMoment);
+            operations = counting.count();
+        }
+        ASSERT_GT(operations, 10u);
         WalkFigures figures {operations, 0, 0, {}};
         for (std::size_t failing = 1;; ++failing) {
             SCOPED_TRACE("operation " + std::to_string(failing) + " of " + std::to_string(operations));
@@ -203,6 +212,9 @@ TEST_F(FaultWalk, DeliveryNeverLeavesAPartialOutputAndKeepsTheEarlierOne)
                 injected = faults.injected();
             }
             EXPECT_TRUE(snapshot(work) == tables) << "the working tables changed";
+            EXPECT_EQ(workfolder::idFolders(store / "timetables").size(),
+                      delivery::listTimetableCopies(store / "timetables").size())
+                << "a copy of the earlier document was left unfinished";
             if (succeeded) {
                 EXPECT_EQ(readFile(output), expected);
                 if (injected) {
