@@ -73,6 +73,8 @@ void putIntakeRecordText(const fs::path& store, const fs::path& workingFolder, c
             platform::removeFile(file);
             platform::syncFolder(file.parent_path());
         }
+        // A swap undone leaves the store as it found it: the folder goes when nothing is in it.
+        fs::remove(file.parent_path(), error);
         return;
     }
     if (!fs::is_directory(file.parent_path(), error))

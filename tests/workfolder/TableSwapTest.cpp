@@ -108,11 +108,14 @@ TEST(SwapOfStagedFiles, AStagedFileGoneOrChangedStopsTheSwapBeforeAnythingMoves)
         const char* said;
     };
     const std::vector<Case> cases {
-        {"removed", [](const fs::path& staging) { fs::remove(staging / "PROFT.DBF"); }, "ha desaparecido"},
+        {"removed", [](const fs::path& staging) { fs::remove(staging / "PROFT.DBF"); },
+         "PROFT.DBF que preparó esta carga ha desaparecido"},
         {"same size, other bytes", [](const fs::path& staging) { writeFile(staging / "PROFT.DBF", "NEW teachers"); },
-         "ha cambiado"},
-        {"cut short", [](const fs::path& staging) { writeFile(staging / "PROFT.DBF", "new"); }, "ha cambiado"},
-        {"every file gone", [](const fs::path& staging) { fs::remove_all(staging); }, "ha desaparecido"},
+         "PROFT.DBF que preparó esta carga ha cambiado"},
+        {"cut short", [](const fs::path& staging) { writeFile(staging / "PROFT.DBF", "new"); },
+         "PROFT.DBF que preparó esta carga ha cambiado"},
+        {"every file gone", [](const fs::path& staging) { fs::remove_all(staging); },
+         "ASIGNOMT.DBF que preparó esta carga ha desaparecido"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
@@ -127,8 +130,7 @@ TEST(SwapOfStagedFiles, AStagedFileGoneOrChangedStopsTheSwapBeforeAnythingMoves)
             ADD_FAILURE() << "the swap went on";
         } catch (const Error& error) {
             const std::string message = error.what();
-            EXPECT_NE(message.find(std::string("PROFT.DBF que preparó esta carga ") + test.said), std::string::npos)
-                << message;
+            EXPECT_NE(message.find(test.said), std::string::npos) << message;
             EXPECT_NE(message.find("No se ha cambiado nada"), std::string::npos) << message;
         }
         EXPECT_EQ(snapshot(work.path()), before);
