@@ -2,6 +2,7 @@
 
 #include "TestFiles.h"
 #include "common/Error.h"
+#include "common/hash/SealedText.h"
 #include "common/platform/ExclusiveFile.h"
 #include "common/platform/Files.h"
 
@@ -135,6 +136,51 @@ TEST(SwapOfStagedFiles, AStagedFileGoneOrChangedStopsTheSwapBeforeAnythingMoves)
         }
         EXPECT_EQ(snapshot(work.path()), before);
         EXPECT_FALSE(swapPending(work.path()));
+    }
+}
+
+// A swap stopped once every old file was aside: the next run finishes it when each staged file
+// is still the one built, and otherwise puts the old files back. A record that an earlier version
+// wrote, without digests, is finished as before.
+TEST(RecoveredSwap, FinishesOnlyWithTheStagedFilesAsBuilt)
+{
+    struct Case {
+        const char* what;
+        bool earlierVersion;
+        bool stagedChanged;
+        const char* expected;
+    };
+    for (const Case& test :
+         {Case {"as built", false, false, "new subjects"}, Case {"changed since", false, true, "old subjects"},
+          Case {"earlier version", true, false, "new subjects"}}) {
+        SCOPED_TRACE(test.what);
+        TempFolder work;
+        const fs::path aside = work.path() / ".quelvane-aside-k3j2h1g0f9e8";
+        const fs::path staging = work.path() / ".quelvane-intake-a1b2c3d4e5f6";
+        fs::create_directory(aside);
+        fs::create_directory(staging);
+        writeFile(aside / "ASIGNOMT.DBF", "old subjects");
+        writeFile(staging / "ASIGNOMT.DBF", "new subjects");
+        SwapRecord record {.owner = {"intake", "", {}},
+                           .startedMs = 1,
+                           .aside = aside.filename().string(),
+                           .staging = staging.filename().string(),
+                           .outgoing = {"ASIGNOMT.DBF"},
+                           .incoming = stagedFiles(staging, {"ASIGNOMT.DBF"}),
+                           .centre = {}};
+        std::string text = swapRecordText(record);
+        if (test.earlierVersion)
+            text = hash::sealedText("quelvane-swap 1\nkind=intake\nbackup=\nbackup-folder=\nstarted=1\naside="
+                                    + record.aside + "\nstaging=" + record.staging
+                                    + "\nout=ASIGNOMT.DBF\nin=ASIGNOMT.DBF\n");
+        writeFile(work.path() / ".quelvane-swap", text);
+        if (test.stagedChanged)
+            writeFile(staging / "ASIGNOMT.DBF", "NEW subjects");
+
+        const std::optional<SwapRecovery> recovery = recoverSwap(work.path());
+        ASSERT_TRUE(recovery);
+        EXPECT_EQ(recovery->completed, !test.stagedChanged);
+        EXPECT_EQ(snapshot(work.path()), (std::map<std::string, std::string> {{"ASIGNOMT.DBF", test.expected}}));
     }
 }
 
