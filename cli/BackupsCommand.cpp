@@ -6,17 +6,34 @@
 #include "workfolder/Backup.h"
 #include "workfolder/BackupReport.h"
 #include "workfolder/BackupText.h"
+#include "workfolder/FolderLock.h"
 #include "workfolder/SwapRecord.h"
 
 namespace quelvane::cli {
 
 namespace {
 
-std::string listed(const std::vector<workfolder::Backup>& backups, const std::filesystem::path& folder,
-                   const std::filesystem::path& store)
+// What a run in the folder is doing: one under way now, or one that stopped with its swap half done.
+struct FolderState {
+    bool runUnderWay = false;
+    bool swapPending = false;
+};
+
+FolderState folderState(const std::filesystem::path& folder)
 {
-    const std::string pending
-        = workfolder::swapPending(folder) ? workfolder::pendingSwapText(folder) + "\n" : std::string();
+    const bool underWay = workfolder::replacingRunUnderWay(folder);
+    return {underWay, !underWay && workfolder::swapPending(folder)};
+}
+
+std::string listed(const std::vector<workfolder::Backup>& backups, const std::filesystem::path& folder,
+                   const std::filesystem::path& store, const FolderState& state)
+{
+    std::string pending;
+    if (state.runUnderWay)
+        pending = "Una carga o restauración está en marcha en la carpeta de trabajo «" + platform::pathText(folder)
+            + "»; la copia de seguridad que hace aparecerá en esta lista cuando termine.\n";
+    else if (state.swapPending)
+        pending = workfolder::pendingSwapText(folder) + "\n";
     if (backups.empty())
         return pending + "No hay copias de seguridad de la carpeta de trabajo " + platform::pathText(folder) + " en "
             + platform::pathText(store) + ".\n";
@@ -42,13 +59,14 @@ std::string listed(const std::vector<workfolder::Backup>& backups, const std::fi
 }
 
 std::string listedJson(const std::vector<workfolder::Backup>& backups, const std::filesystem::path& folder,
-                       const std::filesystem::path& store)
+                       const std::filesystem::path& store, const FolderState& state)
 {
     text::JsonWriter json;
     json.beginObject();
     json.key("workdir").string(platform::pathText(folder));
     json.key("store").string(platform::pathText(store));
-    json.key("swapPending").boolean(workfolder::swapPending(folder));
+    json.key("swapPending").boolean(state.swapPending);
+    json.key("runUnderWay").boolean(state.runUnderWay);
     json.key("backups").beginArray();
     for (const workfolder::Backup& backup : backups)
         json.raw(workfolder::backupJson(backup));
@@ -65,7 +83,8 @@ int backupsCommand(const CommandLine& line)
         const std::filesystem::path folder = workingFolder(line);
         const std::filesystem::path store = platform::backupFolder();
         const std::vector<workfolder::Backup> backups = workfolder::listBackups(store, folder);
-        return CommandOutput {listed(backups, folder, store), listedJson(backups, folder, store), {}};
+        const FolderState state = folderState(folder);
+        return CommandOutput {listed(backups, folder, store, state), listedJson(backups, folder, store, state), {}};
     });
 }
 

@@ -81,7 +81,8 @@ struct DeliveryTables {
 
 DeliveryTables openTables(const fs::path& folder)
 {
-    const auto open = [&folder](std::string_view name) { return dbase::Table::open(dbase::tableFile(folder, name)); };
+    const auto open
+        = [&folder](std::string_view name) { return dbase::Table::openForReading(dbase::tableFile(folder, name)); };
     // A braced list is evaluated left to right: the opening order is the listed one, and the
     // tables opened before a failing one are closed again by their destructors.
     return DeliveryTables {dbase::SequentialTable::open(dbase::tableFile(folder, tables::SOLUC)),

@@ -2,6 +2,7 @@
 
 #include "common/xml/Document.h"
 #include "intake/Intake.h"
+#include "workfolder/SwapRecord.h"
 
 #include <filesystem>
 #include <functional>
@@ -23,7 +24,8 @@ xml::Document loadCentreDocument(const std::filesystem::path& file,
 // are written but not yet flushed to disk: see flushTables.
 IntakeSummary buildTables(const xml::Document& document, const std::filesystem::path& folder);
 
-// Flushes to disk every file that buildTables wrote in `folder`.
-void flushTables(const std::filesystem::path& folder);
+// Flushes to disk every file that buildTables wrote in `folder`, as listed when it finished;
+// throws when one of them is gone.
+void flushTables(const std::filesystem::path& folder, const std::vector<workfolder::StagedFile>& staged);
 
 } // namespace quelvane::intake

@@ -91,13 +91,11 @@ IntakeSummary buildTables(const xml::Document& document, const fs::path& folder)
     return summary;
 }
 
-void flushTables(const fs::path& folder)
+// Every file the loaders built, each of which must still be there.
+void flushTables(const fs::path& folder, const std::vector<StagedFile>& staged)
 {
-    for (const std::string& name : intakeFileNames()) {
-        std::error_code error;
-        if (fs::is_regular_file(folder / name, error))
-            platform::syncFileData(folder / name);
-    }
+    for (const StagedFile& file : staged)
+        platform::syncFileData(folder / file.name);
 }
 
 IntakeSummary runIntake(const fs::path& centreDocument, const fs::path& workingFolder)
@@ -120,6 +118,9 @@ IntakeSummary runIntake(const fs::path& centreDocument, const fs::path& workingF
     IntakeSummary summary
         = namingShownFolder(hidden, workingFolder, untouched, [&] { return buildTables(document, staging.path()); });
     summary.recovered = hold.recovered();
+    // What the loaders built, as they left it: the swap brings in exactly these files.
+    const std::vector<StagedFile> staged = namingShownFolder(
+        hidden, workingFolder, untouched, [&] { return stagedFiles(staging.path(), intakeFileNames()); });
 
     // The backup holds exactly what the swap will replace or remove; a table that another program
     // holds stops the run before a backup is made of it.
@@ -127,16 +128,32 @@ IntakeSummary runIntake(const fs::path& centreDocument, const fs::path& workingF
     const std::vector<std::string> replaced = filesToReplace(workingFolder, names);
     checkNotInUse(workingFolder, replaced);
     const fs::path store = platform::backupFolder();
-    const Backup backup = makeBackup(
-        store, workingFolder, replaced,
-        BackupReason {.centreDocument = centreDocument, .centreDocumentSha256 = documentSha256, .restoring = {}});
+    // The record of the tables in place now goes with them into the backup and, through the swap,
+    // gives way to this document's record exactly when these tables give way to the new ones.
+    const std::optional<std::string> recordBefore = currentIntakeRecordText(store, workingFolder);
+    const Backup backup = makeBackup(store, workingFolder, replaced,
+                                     BackupReason {.centreDocument = centreDocument,
+                                                   .centreDocumentSha256 = documentSha256,
+                                                   .restoring = {},
+                                                   .centreRecord = recordBefore});
+    const std::string recordAfter = intakeRecordText(IntakeRecord {
+        .workingFolder = workingFolder,
+        .centreDocument = centreDocument,
+        .centreDocumentSha256 = documentSha256,
+        .codigo = text::toUtf8(xml::attributeValue(document.documentElement(), "Codigo")),
+        .loadedMs
+        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+              .count()});
 
     try {
         // The new tables on disk before the swap puts them in place; flushed last, the disk has
         // had the backup's time to write them.
-        namingShownFolder(hidden, workingFolder, untouched, [&] { flushTables(staging.path()); });
+        namingShownFolder(hidden, workingFolder, untouched, [&] { flushTables(staging.path(), staged); });
         namingShownFolder(hidden, workingFolder, "", [&] {
-            swapTables(workingFolder, staging.path(), names, SwapOwner {"intake", backup.id, backup.folder});
+            swapTables(workingFolder, staging.path(), names,
+                       SwapIn {.staged = staged,
+                               .owner = SwapOwner {"intake", backup.id, backup.folder},
+                               .centre = CentreRecordChange {store, recordBefore, recordAfter}});
         });
     } catch (...) {
         // A swap left for the next run to finish or undo keeps its backup.
@@ -144,15 +161,6 @@ IntakeSummary runIntake(const fs::path& centreDocument, const fs::path& workingF
             discardBackup(backup);
         throw;
     }
-    // Only now do the tables come from this document: delivery checks its centre against this.
-    recordIntake(store,
-                 IntakeRecord {.workingFolder = workingFolder,
-                               .centreDocument = centreDocument,
-                               .centreDocumentSha256 = documentSha256,
-                               .codigo = text::toUtf8(xml::attributeValue(document.documentElement(), "Codigo")),
-                               .loadedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                               std::chrono::system_clock::now().time_since_epoch())
-                                               .count()});
     pruneBackups(store, backup.id);
     summary.backup = BackupNote {.id = backup.id,
                                  .folder = backup.folder,

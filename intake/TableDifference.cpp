@@ -23,7 +23,7 @@ struct KeyedRows {
 
 KeyedRows readRows(const fs::path& dbf, const std::vector<std::string_view>& keyFields)
 {
-    dbase::Table table = dbase::Table::open(dbf);
+    dbase::Table table = dbase::Table::openForReading(dbf);
     KeyedRows read;
     std::vector<dbase::Table::Field> fields;
     for (const dbase::FieldDef& field : table.fields()) {

@@ -93,6 +93,7 @@ Backup makeBackup(const fs::path& store, const fs::path& workingFolder, const st
 
         backup.workingFolder = platform::absolutePath(workingFolder);
         backup.restoring = reason.restoring;
+        backup.centreRecord = reason.centreRecord;
         if (!reason.centreDocument.empty()) {
             backup.centreDocument = platform::absolutePath(reason.centreDocument);
             backup.centreDocumentSha256 = !reason.centreDocumentSha256.empty()

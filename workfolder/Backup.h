@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,9 @@ struct Backup {
     std::string centreDocumentSha256;
     std::string restoring; // for a backup made before a restore, the id of the backup restored
     std::vector<BackedUpFile> files;
+    // The intake record (IntakeRecord.h) of the tables kept, as its file read, for a restore to put
+    // back with them; nothing when they had none.
+    std::optional<std::string> centreRecord;
     // Set when the manifest is there but does not verify: the backup is listed, with what could
     // be made out of it, and never restored or pruned.
     bool damaged = false;
@@ -42,6 +46,7 @@ struct BackupReason {
     std::filesystem::path centreDocument; // the document of the intake about to run
     std::string centreDocumentSha256; // its digest, where the intake took it as it read the document
     std::string restoring; // or the backup about to be restored
+    std::optional<std::string> centreRecord; // the intake record of the tables now in place
 };
 
 // Keeps copies of the named files of the working folder, flushed to disk, in a new backup in the

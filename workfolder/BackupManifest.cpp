@@ -2,6 +2,7 @@
 
 #include "common/hash/SealedText.h"
 #include "common/platform/PathText.h"
+#include "workfolder/LineText.h"
 
 #include <charconv>
 #include <chrono>
@@ -17,45 +18,6 @@ namespace {
 // of the lines above it (hash/SealedText.h), so that a cut or a flipped bit is told from a whole
 // manifest.
 constexpr std::string_view firstLine = "quelvane-backup 2";
-
-// A value kept on one line: "%", line feed and carriage return written as %25, %0A, %0D.
-std::string escaped(std::string_view value)
-{
-    std::string out;
-    for (const char c : value) {
-        if (c == '%')
-            out += "%25";
-        else if (c == '\n')
-            out += "%0A";
-        else if (c == '\r')
-            out += "%0D";
-        else
-            out += c;
-    }
-    return out;
-}
-
-std::optional<std::string> unescaped(std::string_view value)
-{
-    std::string out;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != '%') {
-            out += value[i];
-            continue;
-        }
-        const std::string_view code = value.substr(i + 1, 2);
-        if (code == "25")
-            out += '%';
-        else if (code == "0A")
-            out += '\n';
-        else if (code == "0D")
-            out += '\r';
-        else
-            return std::nullopt;
-        i += 2;
-    }
-    return out;
-}
 
 struct UtcTime {
     int year;
@@ -140,12 +102,14 @@ std::string manifestText(const Backup& backup)
     out += "created=" + std::to_string(backup.createdMs) + "\n";
     // For a reader; the program goes by "created".
     out += "time=" + isoUtcTime(backup.createdMs) + "\n";
-    out += "workdir=" + escaped(platform::pathText(backup.workingFolder)) + "\n";
-    out += "document=" + escaped(platform::pathText(backup.centreDocument)) + "\n";
+    out += "workdir=" + lineEscaped(platform::pathText(backup.workingFolder)) + "\n";
+    out += "document=" + lineEscaped(platform::pathText(backup.centreDocument)) + "\n";
     out += "document-sha256=" + backup.centreDocumentSha256 + "\n";
-    out += "restoring=" + escaped(backup.restoring) + "\n";
+    out += "restoring=" + lineEscaped(backup.restoring) + "\n";
     for (const BackedUpFile& file : backup.files)
-        out += "file=" + file.sha256 + " " + std::to_string(file.size) + " " + escaped(file.name) + "\n";
+        out += "file=" + file.sha256 + " " + std::to_string(file.size) + " " + lineEscaped(file.name) + "\n";
+    if (backup.centreRecord)
+        out += "centre-record=" + lineEscaped(*backup.centreRecord) + "\n";
     return hash::sealedText(out);
 }
 
@@ -171,7 +135,7 @@ std::optional<Backup> readManifest(std::string_view sealed)
         if (equals == std::string_view::npos)
             return std::nullopt;
         const std::string_view key = line.substr(0, equals);
-        const std::optional<std::string> value = unescaped(line.substr(equals + 1));
+        const std::optional<std::string> value = lineUnescaped(line.substr(equals + 1));
         if (!value)
             return std::nullopt;
         if (key == "created") {
@@ -199,6 +163,8 @@ std::optional<Backup> readManifest(std::string_view sealed)
                 || !parseNumber(std::string_view(*value).substr(digestEnd + 1, sizeEnd - digestEnd - 1), file.size))
                 return std::nullopt;
             backup.files.push_back(std::move(file));
+        } else if (key == "centre-record" && !backup.centreRecord) {
+            backup.centreRecord = *value;
         } else if (key != "time") {
             // "time" is for readers; any other key is not of this program's writing.
             return std::nullopt;
@@ -220,7 +186,7 @@ Backup readDamagedManifest(std::string_view text)
         if (equals == std::string_view::npos)
             continue;
         const std::string_view key = line.substr(0, equals);
-        const std::string value = unescaped(line.substr(equals + 1)).value_or(std::string(line.substr(equals + 1)));
+        const std::string value = lineUnescaped(line.substr(equals + 1)).value_or(std::string(line.substr(equals + 1)));
         if (key == "workdir")
             backup.workingFolder = platform::pathFromText(value);
         else if (key == "document")

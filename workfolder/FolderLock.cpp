@@ -62,3 +62,19 @@ FolderLock::FolderLock(const fs::path& workingFolder, Mode mode)
 }
 
 } // namespace quelvane::workfolder
+
+namespace quelvane::workfolder {
+
+bool replacingRunUnderWay(const std::filesystem::path& workingFolder)
+{
+    try {
+        const FolderLock probe(workingFolder, FolderLock::Mode::SharedIfPresent);
+        return false;
+    } catch (const FolderBusy& busy) {
+        return busy.holder() == FolderBusy::Holder::Writer;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+} // namespace quelvane::workfolder

@@ -37,6 +37,11 @@ private:
 // or the same of a delivery when only readers hold the folder.
 std::string folderBusyMessage(const std::filesystem::path& workingFolder, FolderBusy::Holder holder);
 
+// Whether an intake or a restore holds the folder right now (the lock refuses even a reader),
+// for listings that must not take its half-made swap for one left by a stopped run. Changes
+// nothing, not even by making the lock file.
+bool replacingRunUnderWay(const std::filesystem::path& workingFolder);
+
 class FolderLock {
 public:
     // SharedIfPresent is for a run that must not change the folder at all, not even by making the

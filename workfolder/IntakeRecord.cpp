@@ -7,6 +7,7 @@
 #include "common/text/CheckedText.h"
 #include "workfolder/Backup.h"
 #include "workfolder/BackupManifest.h"
+#include "workfolder/LineText.h"
 
 #include <system_error>
 #include <vector>
@@ -19,6 +20,11 @@ namespace {
 
 const std::vector<std::string_view> recordKeys
     = {"workdir", "centreDocument", "centreDocumentSha256", "codigo", "time"};
+// Records that say "format=2" keep their paths escaped (LineText.h); older ones hold them as they are.
+constexpr std::string_view formatKey = "format";
+constexpr std::string_view escapedFormat = "2";
+const std::vector<std::string_view> knownKeys
+    = {formatKey, "workdir", "centreDocument", "centreDocumentSha256", "codigo", "time"};
 
 // Named by a digest of the folder's path: any path makes a plain file name.
 fs::path recordFile(const fs::path& store, const fs::path& workingFolder)
@@ -38,21 +44,50 @@ std::optional<std::int64_t> isoUtcTimeMs(const std::string& text)
 
 } // namespace
 
+std::string intakeRecordText(const IntakeRecord& record)
+{
+    return text::checkedText(
+        {{std::string(formatKey), std::string(escapedFormat)},
+         {"workdir", lineEscaped(platform::pathText(platform::absolutePath(record.workingFolder)))},
+         {"centreDocument", lineEscaped(platform::pathText(platform::absolutePath(record.centreDocument)))},
+         {"centreDocumentSha256", lineEscaped(record.centreDocumentSha256)},
+         {"codigo", lineEscaped(record.codigo)},
+         {"time", isoUtcTime(record.loadedMs)}});
+}
+
+std::optional<std::string> currentIntakeRecordText(const fs::path& store, const fs::path& workingFolder)
+{
+    const fs::path file = recordFile(store, workingFolder);
+    std::error_code error;
+    if (!fs::is_regular_file(fs::symlink_status(file, error)))
+        return std::nullopt;
+    return platform::readFile(file);
+}
+
+void putIntakeRecordText(const fs::path& store, const fs::path& workingFolder, const std::optional<std::string>& text)
+{
+    const fs::path file = recordFile(store, workingFolder);
+    std::error_code error;
+    if (!text) {
+        if (fs::exists(fs::symlink_status(file, error))) {
+            platform::removeFile(file);
+            platform::syncFolder(file.parent_path());
+        }
+        // A swap undone leaves the store as it found it: the folder goes when nothing is in it.
+        fs::remove(file.parent_path(), error);
+        return;
+    }
+    if (!fs::is_directory(file.parent_path(), error))
+        platform::createFolder(file.parent_path());
+    platform::atomicWriteFile(file, *text);
+}
+
 void recordIntake(const fs::path& store, const IntakeRecord& record) noexcept
 {
     fs::path file;
     try {
         file = recordFile(store, record.workingFolder);
-        std::error_code error;
-        if (!fs::is_directory(file.parent_path(), error))
-            platform::createFolder(file.parent_path());
-        platform::atomicWriteFile(
-            file,
-            text::checkedText({{"workdir", platform::pathText(platform::absolutePath(record.workingFolder))},
-                               {"centreDocument", platform::pathText(platform::absolutePath(record.centreDocument))},
-                               {"centreDocumentSha256", record.centreDocumentSha256},
-                               {"codigo", record.codigo},
-                               {"time", isoUtcTime(record.loadedMs)}}));
+        putIntakeRecordText(store, record.workingFolder, intakeRecordText(record));
     } catch (...) {
         if (!file.empty())
             forgetIntake(store, record.workingFolder);
@@ -77,8 +112,23 @@ IntakeRecordReading readIntakeRecord(const fs::path& store, const fs::path& work
         return reading;
     std::optional<std::map<std::string, std::string>> entries;
     try {
-        entries = text::readCheckedText(platform::readFile(reading.file), recordKeys);
+        entries = text::readCheckedText(platform::readFile(reading.file), knownKeys);
     } catch (const Error&) {
+    }
+    if (entries && entries->contains(std::string(formatKey))) {
+        if (entries->at(std::string(formatKey)) != escapedFormat)
+            entries.reset();
+        else {
+            entries->erase(std::string(formatKey));
+            for (auto& [key, value] : *entries) {
+                std::optional<std::string> plain = lineUnescaped(value);
+                if (!plain) {
+                    entries.reset();
+                    break;
+                }
+                value = std::move(*plain);
+            }
+        }
     }
     if (!entries || entries->size() != recordKeys.size()
         || !sameFolder(platform::pathFromText(entries->at("workdir")), workingFolder)) {

@@ -19,6 +19,20 @@ struct IntakeRecord {
     std::int64_t loadedMs = 0; // when the intake put the tables in place
 };
 
+// The text of the record file for `record`. Paths of any characters, line breaks included, are
+// kept.
+std::string intakeRecordText(const IntakeRecord& record);
+
+// The folder's record file as it is now, to be put back as it was; nothing when there is none.
+std::optional<std::string> currentIntakeRecordText(const std::filesystem::path& store,
+                                                   const std::filesystem::path& workingFolder);
+
+// Makes the folder's record file `text`, atomically and flushed, or removes it when there is no
+// text. Throws quelvane::Error when that cannot be done. A swap of tables does this with the
+// tables, so that tables and record change together.
+void putIntakeRecordText(const std::filesystem::path& store, const std::filesystem::path& workingFolder,
+                         const std::optional<std::string>& text);
+
 // Replaces the folder's record, atomically. When that fails the older record is removed, so that
 // no record ever names tables that are gone. Never throws: without a record delivery checks
 // nothing, as for tables made elsewhere.

@@ -126,22 +126,30 @@ RestoreResult restoreBackup(const fs::path& store, const fs::path& workingFolder
     const std::vector<std::string> names = filesToSwap(result.restored);
     const std::vector<std::string> replaced = filesToReplace(workingFolder, names);
     checkNotInUse(workingFolder, replaced);
-    result.previous
-        = makeBackup(store, workingFolder, replaced,
-                     BackupReason {.centreDocument = {}, .centreDocumentSha256 = {}, .restoring = result.restored.id});
+    // The intake record goes with the tables both ways: the one of the tables now in place into
+    // the new backup, and the one kept with the restored backup back with its tables.
+    const std::optional<std::string> recordNow = currentIntakeRecordText(store, workingFolder);
+    result.previous = makeBackup(store, workingFolder, replaced,
+                                 BackupReason {.centreDocument = {},
+                                               .centreDocumentSha256 = {},
+                                               .restoring = result.restored.id,
+                                               .centreRecord = recordNow});
+    std::vector<StagedFile> staged;
+    for (const BackedUpFile& file : result.restored.files)
+        staged.push_back({file.name, file.size, file.sha256});
 
     try {
         namingShownFolder(hidden, workingFolder, "", [&] {
             swapTables(workingFolder, staging.path(), names,
-                       SwapOwner {"restore", result.previous.id, result.previous.folder});
+                       SwapIn {.staged = staged,
+                               .owner = SwapOwner {"restore", result.previous.id, result.previous.folder},
+                               .centre = CentreRecordChange {store, recordNow, result.restored.centreRecord}});
         });
     } catch (...) {
         if (!swapPending(workingFolder))
             discardBackup(result.previous);
         throw;
     }
-    // The tables put back may come from any document: delivery has nothing to check them against.
-    forgetIntake(store, workingFolder);
     pruneBackups(store, result.restored.id);
     return result;
 }

@@ -2,9 +2,12 @@
 
 #include "common/Error.h"
 #include "common/hash/SealedText.h"
+#include "common/hash/Sha256.h"
 #include "common/platform/Files.h"
 #include "common/platform/PathText.h"
 #include "common/text/Text.h"
+#include "workfolder/IntakeRecord.h"
+#include "workfolder/LineText.h"
 #include "workfolder/TableSwap.h"
 
 #include <algorithm>
@@ -18,7 +21,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view firstLine = "quelvane-swap 1";
+// Version 2 escapes its values (LineText.h) and lists the incoming files with sizes and digests;
+// a record of version 1, left by an older version of the program, is still finished or undone.
+constexpr std::string_view firstLine = "quelvane-swap 2";
+constexpr std::string_view firstLineV1 = "quelvane-swap 1";
 constexpr std::string_view asidePrefix = ".quelvane-aside-";
 
 bool present(const fs::path& path)
@@ -67,6 +73,13 @@ std::string damaged(const fs::path& workingFolder, const fs::path& file)
 
 SwapRecord readRecordFile(const fs::path& workingFolder, const fs::path& file)
 {
+    std::error_code error;
+    if (fs::is_directory(fs::symlink_status(file, error)))
+        throw Error("En la carpeta de trabajo «" + platform::pathText(workingFolder) + "» hay una carpeta llamada "
+                    + platform::pathText(file.filename())
+                    + ", el nombre del archivo en el que este programa anota cada cambio de tablas; esa carpeta no es "
+                      "de este programa y le impide trabajar: no se ha cambiado nada. Muévala a otro sitio o "
+                      "cámbiele el nombre y vuelva a intentarlo.");
     const std::optional<SwapRecord> record = readSwapRecord(platform::readFile(file));
     if (!record)
         throw Error(damaged(workingFolder, file));
@@ -110,21 +123,71 @@ void writeNote(const SwapRecord& record, bool completed) noexcept
 
 std::string swapRecordText(const SwapRecord& record)
 {
+    const auto centreText = [](const std::optional<std::string>& text) {
+        return text ? "text:" + lineEscaped(*text) : std::string("none");
+    };
     std::string out = std::string(firstLine) + "\n";
     out += "kind=" + record.owner.kind + "\n";
-    out += "backup=" + record.owner.backupId + "\n";
-    const std::string backupFolder = platform::pathText(record.owner.backupFolder);
-    out += "backup-folder=" + (backupFolder.find_first_of("\n\r") == std::string::npos ? backupFolder : std::string())
-        + "\n";
+    out += "backup=" + lineEscaped(record.owner.backupId) + "\n";
+    out += "backup-folder=" + lineEscaped(platform::pathText(record.owner.backupFolder)) + "\n";
     out += "started=" + std::to_string(record.startedMs) + "\n";
     out += "aside=" + record.aside + "\n";
     out += "staging=" + record.staging + "\n";
     for (const std::string& name : record.outgoing)
         out += "out=" + name + "\n";
-    for (const std::string& name : record.incoming)
-        out += "in=" + name + "\n";
+    for (const StagedFile& file : record.incoming)
+        out += "in=" + file.sha256 + " " + std::to_string(file.size) + " " + file.name + "\n";
+    if (record.centre) {
+        out += "centre-store=" + lineEscaped(platform::pathText(record.centre->store)) + "\n";
+        out += "centre-before=" + centreText(record.centre->before) + "\n";
+        out += "centre-after=" + centreText(record.centre->after) + "\n";
+    }
     return hash::sealedText(out);
 }
+
+namespace {
+
+bool isDigest(std::string_view text)
+{
+    return text.size() == 64 && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+// "<sha256> <size> <name>"; in version 1, the name alone.
+std::optional<StagedFile> stagedFileFrom(std::string_view value, bool withDigest)
+{
+    StagedFile file;
+    if (withDigest) {
+        const std::size_t digestEnd = value.find(' ');
+        const std::size_t sizeEnd = value.find(' ', digestEnd == std::string_view::npos ? value.size() : digestEnd + 1);
+        if (sizeEnd == std::string_view::npos)
+            return std::nullopt;
+        file.sha256 = std::string(value.substr(0, digestEnd));
+        const std::string_view size = value.substr(digestEnd + 1, sizeEnd - digestEnd - 1);
+        const auto [at, error] = std::from_chars(size.data(), size.data() + size.size(), file.size);
+        if (!isDigest(file.sha256) || error != std::errc() || at != size.data() + size.size())
+            return std::nullopt;
+        value.remove_prefix(sizeEnd + 1);
+    }
+    if (!plainName(value))
+        return std::nullopt;
+    file.name = std::string(value);
+    return file;
+}
+
+// "none" or "text:<escaped>".
+bool centreTextFrom(std::string_view value, std::optional<std::string>& text)
+{
+    if (value == "none") {
+        text.reset();
+        return true;
+    }
+    if (!value.starts_with("text:"))
+        return false;
+    text = lineUnescaped(value.substr(5));
+    return text.has_value();
+}
+
+} // namespace
 
 std::optional<SwapRecord> readSwapRecord(std::string_view text)
 {
@@ -134,13 +197,17 @@ std::optional<SwapRecord> readSwapRecord(std::string_view text)
     std::string_view rest = *body;
     SwapRecord record;
     bool first = true;
+    bool escapedValues = true;
+    bool centreStore = false, centreBefore = false, centreAfter = false;
+    CentreRecordChange centre;
     while (!rest.empty()) {
         const std::size_t end = rest.find('\n');
         const std::string_view line = rest.substr(0, end);
         rest.remove_prefix(end + 1);
         if (first) {
-            if (line != firstLine)
+            if (line != firstLine && line != firstLineV1)
                 return std::nullopt;
+            escapedValues = line == firstLine;
             first = false;
             continue;
         }
@@ -148,30 +215,48 @@ std::optional<SwapRecord> readSwapRecord(std::string_view text)
         if (equals == std::string_view::npos)
             return std::nullopt;
         const std::string_view key = line.substr(0, equals);
-        const std::string value(line.substr(equals + 1));
-        if (key == "kind" && (value == "intake" || value == "restore"))
-            record.owner.kind = value;
+        const std::string_view raw = line.substr(equals + 1);
+        std::optional<std::string> value = escapedValues ? lineUnescaped(raw) : std::string(raw);
+        if (!value)
+            return std::nullopt;
+        if (key == "kind" && (*value == "intake" || *value == "restore"))
+            record.owner.kind = *value;
         else if (key == "backup")
-            record.owner.backupId = value;
+            record.owner.backupId = *value;
         else if (key == "backup-folder")
-            record.owner.backupFolder = platform::pathFromText(value);
+            record.owner.backupFolder = platform::pathFromText(*value);
         else if (key == "started") {
-            const auto [at, error] = std::from_chars(value.data(), value.data() + value.size(), record.startedMs);
-            if (error != std::errc() || at != value.data() + value.size())
+            const auto [at, error] = std::from_chars(value->data(), value->data() + value->size(), record.startedMs);
+            if (error != std::errc() || at != value->data() + value->size())
                 return std::nullopt;
-        } else if (key == "aside" && hiddenFolderName(value, {asidePrefix}))
-            record.aside = value;
-        else if (key == "staging" && hiddenFolderName(value, {intakeStagingPrefix, restoreStagingPrefix}))
-            record.staging = value;
-        else if (key == "out" && plainName(value))
-            record.outgoing.push_back(value);
-        else if (key == "in" && plainName(value))
-            record.incoming.push_back(value);
+        } else if (key == "aside" && hiddenFolderName(*value, {asidePrefix}))
+            record.aside = *value;
+        else if (key == "staging" && hiddenFolderName(*value, {intakeStagingPrefix, restoreStagingPrefix}))
+            record.staging = *value;
+        else if (key == "out" && plainName(*value))
+            record.outgoing.push_back(*value);
+        else if (key == "in") {
+            std::optional<StagedFile> file = stagedFileFrom(raw, escapedValues);
+            if (!file)
+                return std::nullopt;
+            record.incoming.push_back(std::move(*file));
+        } else if (key == "centre-store" && escapedValues && !value->empty() && !centreStore) {
+            centre.store = platform::pathFromText(*value);
+            centreStore = true;
+        } else if (key == "centre-before" && escapedValues && !centreBefore && centreTextFrom(raw, centre.before))
+            centreBefore = true;
+        else if (key == "centre-after" && escapedValues && !centreAfter && centreTextFrom(raw, centre.after))
+            centreAfter = true;
         else
             return std::nullopt;
     }
     if (first || record.owner.kind.empty() || record.aside.empty() || record.staging.empty())
         return std::nullopt;
+    if (centreStore || centreBefore || centreAfter) {
+        if (!(centreStore && centreBefore && centreAfter))
+            return std::nullopt;
+        record.centre = std::move(centre);
+    }
     return record;
 }
 
@@ -199,6 +284,34 @@ void endSwap(const fs::path& workingFolder, const SwapRecord& record)
     }
 }
 
+void settleCentreRecord(const fs::path& workingFolder, const SwapRecord& record, bool after)
+{
+    if (!record.centre)
+        return;
+    const CentreRecordChange& centre = *record.centre;
+    try {
+        putIntakeRecordText(centre.store, workingFolder, after ? centre.after : centre.before);
+    } catch (const Error&) {
+        // No record at all rather than one of the other tables: delivery then says it could not
+        // check the centre.
+        putIntakeRecordText(centre.store, workingFolder, std::nullopt);
+    }
+}
+
+bool stagedFileIntact(const fs::path& stagingFolder, const StagedFile& file)
+{
+    const fs::path path = stagingFolder / file.name;
+    std::error_code error;
+    if (!fs::is_regular_file(fs::symlink_status(path, error)))
+        return false;
+    if (file.sha256.empty())
+        return true;
+    hash::Sha256 digest;
+    const std::uintmax_t size
+        = platform::readFilePieces(path, [&digest](std::string_view piece) { digest.update(piece); });
+    return size == file.size && digest.finishHex() == file.sha256;
+}
+
 bool swapPending(const fs::path& workingFolder)
 {
     return present(workingFolder / swapRecordName) || present(workingFolder / swapDoneName);
@@ -209,13 +322,15 @@ void rollBackSwap(const fs::path& workingFolder, const fs::path& staging, const 
 {
     const fs::path aside = workingFolder / record.aside;
     // The new files first: until the old ones are back, a name shared by both is the new file's.
-    for (const std::string& name : record.incoming)
-        if (!present(staging / name) && present(workingFolder / name) && !isOldFile(workingFolder, aside, record, name))
-            platform::removeFile(workingFolder / name);
+    for (const StagedFile& file : record.incoming)
+        if (!present(staging / file.name) && present(workingFolder / file.name)
+            && !isOldFile(workingFolder, aside, record, file.name))
+            platform::removeFile(workingFolder / file.name);
     for (auto name = record.outgoing.rbegin(); name != record.outgoing.rend(); ++name)
         if (present(aside / *name))
             rename(aside / *name, workingFolder / *name);
     platform::syncFolder(workingFolder);
+    settleCentreRecord(workingFolder, record, false);
     endSwap(workingFolder, record);
 }
 
@@ -223,6 +338,7 @@ std::optional<SwapRecovery> recoverSwap(const fs::path& workingFolder)
 {
     if (present(workingFolder / swapDoneName)) {
         const SwapRecord record = readRecordFile(workingFolder, workingFolder / swapDoneName);
+        settleCentreRecord(workingFolder, record, true);
         endSwap(workingFolder, record);
         writeNote(record, true);
         return SwapRecovery {record.owner, true};
@@ -233,18 +349,19 @@ std::optional<SwapRecovery> recoverSwap(const fs::path& workingFolder)
     const fs::path aside = workingFolder / record.aside;
     const fs::path staging = workingFolder / record.staging;
 
-    // Finished when every old file had gone aside and every new one is still at hand: the new
-    // files that had not gone in yet follow. Otherwise the old files come back.
+    // Finished when every old file had gone aside and every new one is still at hand, as the run
+    // built it: the new files that had not gone in yet follow. Otherwise the old files come back.
     const bool allAside = std::all_of(record.outgoing.begin(), record.outgoing.end(),
                                       [&](const std::string& name) { return present(aside / name); });
-    const bool newAtHand = std::all_of(record.incoming.begin(), record.incoming.end(), [&](const std::string& name) {
-        return present(staging / name) || present(workingFolder / name);
+    const bool newAtHand = std::all_of(record.incoming.begin(), record.incoming.end(), [&](const StagedFile& file) {
+        return present(staging / file.name) ? stagedFileIntact(staging, file) : present(workingFolder / file.name);
     });
     if (allAside && newAtHand) {
-        for (const std::string& name : record.incoming)
-            if (present(staging / name))
-                platform::renameFile(staging / name, workingFolder / name);
+        for (const StagedFile& file : record.incoming)
+            if (present(staging / file.name))
+                platform::renameFile(staging / file.name, workingFolder / file.name);
         platform::syncFolder(workingFolder);
+        settleCentreRecord(workingFolder, record, true);
         markSwapDone(workingFolder);
         endSwap(workingFolder, record);
         writeNote(record, true);

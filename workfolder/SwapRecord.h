@@ -25,13 +25,30 @@ struct SwapOwner {
     std::filesystem::path backupFolder; // where it is, for the note of what became of the swap
 };
 
+// A file that the swap brings in, as the run built it: the swap checks it is still that file
+// before anything moves, and a run that finishes the swap for it checks again.
+struct StagedFile {
+    std::string name; // as named in the staging folder, and then in the working folder
+    std::uintmax_t size = 0;
+    std::string sha256; // empty in records of older versions, which kept no digests
+};
+
+// The intake record (IntakeRecord.h) that goes with the tables on either side of the swap, so that
+// tables and record change together, also when a run is stopped half-way. Nothing: no record.
+struct CentreRecordChange {
+    std::filesystem::path store;
+    std::optional<std::string> before; // the record of the tables that go aside
+    std::optional<std::string> after; // the record of the tables that come in
+};
+
 struct SwapRecord {
     SwapOwner owner;
     std::int64_t startedMs = 0;
     std::string aside; // the hidden folder of the working folder that receives the old files
     std::string staging; // the hidden folder that holds the new files
     std::vector<std::string> outgoing; // the old files, as named in the working folder
-    std::vector<std::string> incoming; // the new files, as named in the staging folder
+    std::vector<StagedFile> incoming; // the new files, as the run built them
+    std::optional<CentreRecordChange> centre; // nothing: the swap leaves the intake record alone
 };
 
 std::string swapRecordText(const SwapRecord& record);
@@ -62,9 +79,17 @@ bool swapPending(const std::filesystem::path& workingFolder);
 // damaged or the files are not where it says.
 std::optional<SwapRecovery> recoverSwap(const std::filesystem::path& workingFolder);
 
-// Puts the old files back: the new files that went in are removed, the old ones come back, then
-// the hidden folders and the record go. Throws when a file cannot be moved back; the record then
-// stays, for the next run to finish the work one way or the other.
+// Makes the intake record the one that goes with the new tables (`after`) or with the old ones;
+// where that cannot be written, removes the record, so that no record names tables that are not
+// there. Throws only when even that fails.
+void settleCentreRecord(const std::filesystem::path& workingFolder, const SwapRecord& record, bool after);
+
+// Whether the staged file is there and is still the file that the run built.
+bool stagedFileIntact(const std::filesystem::path& stagingFolder, const StagedFile& file);
+
+// Puts the old files back: the new files that went in are removed, the old ones come back, the
+// intake record of the old tables is put back, then the hidden folders and the record go. Throws when a file cannot be
+// moved back; the record then stays, for the next run to finish the work one way or the other.
 
 void rollBackSwap(const std::filesystem::path& workingFolder, const std::filesystem::path& staging,
                   const SwapRecord& record,

@@ -1,6 +1,7 @@
 #include "workfolder/TableSwap.h"
 
 #include "common/Error.h"
+#include "common/hash/Sha256.h"
 #include "common/platform/ExclusiveFile.h"
 #include "common/platform/Files.h"
 #include "common/platform/PathText.h"
@@ -45,13 +46,14 @@ std::vector<std::string> filesToReplace(const fs::path& workingFolder, const std
 }
 
 // Held open for exclusive use, none of them can be in use by another program; they are let go
-// before anything moves, as a file held open cannot be renamed everywhere.
+// before anything moves, as a file held open cannot be renamed everywhere. Opened only to read:
+// exclusive use needs no more, and a dry run in a folder the user may only read gets as far.
 void checkNotInUse(const fs::path& workingFolder, const std::vector<std::string>& names)
 {
     std::vector<platform::ExclusiveFile> held;
     held.reserve(names.size());
     for (const std::string& name : names)
-        held.emplace_back(workingFolder / name);
+        held.emplace_back(workingFolder / name, platform::ExclusiveFile::Mode::ReadOnly);
 }
 
 namespace {
@@ -106,30 +108,63 @@ ScratchFolder::~ScratchFolder()
         platform::discardFolder(path_);
 }
 
+std::vector<StagedFile> stagedFiles(const fs::path& stagingFolder, const std::vector<std::string>& fileNames)
+{
+    std::vector<StagedFile> staged;
+    for (const std::string& name : fileNames) {
+        std::error_code error;
+        if (!fs::is_regular_file(fs::symlink_status(stagingFolder / name, error)))
+            continue;
+        hash::Sha256 digest;
+        const std::uintmax_t size = platform::readFilePieces(
+            stagingFolder / name, [&digest](std::string_view piece) { digest.update(piece); });
+        staged.push_back({name, size, digest.finishHex()});
+    }
+    return staged;
+}
+
+namespace {
+
+// Every staged file still the one the run built, before anything moves: a staging folder that
+// another program emptied or changed must not put its remains in place of the tables.
+void checkStaged(const fs::path& workingFolder, const fs::path& stagingFolder, const SwapIn& in)
+{
+    for (const StagedFile& file : in.staged) {
+        std::error_code error;
+        const bool there = fs::is_regular_file(fs::symlink_status(stagingFolder / file.name, error));
+        if (there && stagedFileIntact(stagingFolder, file))
+            continue;
+        const std::string run = in.owner.kind == "restore" ? "restauración" : "carga";
+        throw Error("El archivo nuevo " + file.name + " que preparó esta " + run + " "
+                    + (there ? "ha cambiado" : "ha desaparecido")
+                    + " antes de ponerlo en su sitio: otro programa ha tocado la carpeta de trabajo «"
+                    + platform::pathText(workingFolder) + "» durante la " + run
+                    + ". No se ha cambiado nada en ella; vuelva a intentarlo cuando no haya "
+                      "otro programa trabajando en esa carpeta.");
+    }
+}
+
+} // namespace
+
 void swapTables(const fs::path& workingFolder, const fs::path& stagingFolder, const std::vector<std::string>& fileNames,
-                const RenameFile& rename, const SwapOwner& owner)
+                const SwapIn& in, const RenameFile& rename)
 {
     const std::vector<std::string> oldFiles = filesToReplace(workingFolder, fileNames);
     checkNotInUse(workingFolder, oldFiles);
-
-    std::vector<std::string> newFiles;
-    for (const std::string& name : fileNames) {
-        std::error_code error;
-        if (fs::is_regular_file(stagingFolder / name, error))
-            newFiles.push_back(name);
-    }
+    checkStaged(workingFolder, stagingFolder, in);
 
     // The aside folder is named in the record before it is made, so that no run stopped in
     // between leaves one that nothing would ever remove.
     const fs::path aside = workingFolder / (".quelvane-aside-" + platform::randomSuffix(hiddenSuffixLength));
-    const SwapRecord record {.owner = owner,
+    const SwapRecord record {.owner = in.owner,
                              .startedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                                               std::chrono::system_clock::now().time_since_epoch())
                                               .count(),
                              .aside = platform::pathText(aside.filename()),
                              .staging = platform::pathText(stagingFolder.filename()),
                              .outgoing = oldFiles,
-                             .incoming = newFiles};
+                             .incoming = in.staged,
+                             .centre = in.centre};
     // Until the record is on disk nothing moves; from then on only a run that finishes or undoes
     // the swap removes it and the aside folder.
     beginSwap(workingFolder, record);
@@ -138,9 +173,12 @@ void swapTables(const fs::path& workingFolder, const fs::path& stagingFolder, co
             throw Error("No se pudo crear la carpeta temporal " + platform::pathText(aside) + ": ya existe.");
         for (const std::string& name : oldFiles)
             rename(workingFolder / name, aside / name);
-        for (const std::string& name : newFiles)
-            rename(stagingFolder / name, workingFolder / name);
+        // The old files' new names on disk too: a power cut must not leave them nowhere.
+        platform::syncFolder(aside);
+        for (const StagedFile& file : in.staged)
+            rename(stagingFolder / file.name, workingFolder / file.name);
         platform::syncFolder(workingFolder);
+        settleCentreRecord(workingFolder, record, true);
         markSwapDone(workingFolder);
     } catch (const std::exception& failure) {
         try {
@@ -158,9 +196,9 @@ void swapTables(const fs::path& workingFolder, const fs::path& stagingFolder, co
 }
 
 void swapTables(const fs::path& workingFolder, const fs::path& stagingFolder, const std::vector<std::string>& fileNames,
-                const SwapOwner& owner)
+                const SwapIn& in)
 {
-    swapTables(workingFolder, stagingFolder, fileNames, platform::renameFile, owner);
+    swapTables(workingFolder, stagingFolder, fileNames, in, platform::renameFile);
 }
 
 } // namespace quelvane::workfolder

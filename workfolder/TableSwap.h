@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,10 +15,25 @@ namespace quelvane::workfolder {
 
 using RenameFile = std::function<void(const std::filesystem::path& from, const std::filesystem::path& to)>;
 
-// Replaces the named files of the working folder by those of the staging folder, all or nothing.
-// A name that the staging folder holds replaces (or adds) that file; a name it does not hold is
-// removed from the working folder. Names are matched ignoring letter case in the working folder,
-// where the host may have written them in either case.
+// What a swap brings in and on whose behalf.
+struct SwapIn {
+    // The files of the staging folder that come in, as the run built them (stagedFiles). Only
+    // these come in; a name of the swap that none of them has is removed from the working folder.
+    std::vector<StagedFile> staged;
+    SwapOwner owner;
+    // The intake record that goes with the new tables; nothing: the record is left alone.
+    std::optional<CentreRecordChange> centre;
+};
+
+// The files of the staging folder among `fileNames`, with their sizes and digests as they are now.
+std::vector<StagedFile> stagedFiles(const std::filesystem::path& stagingFolder,
+                                    const std::vector<std::string>& fileNames);
+
+// Replaces the named files of the working folder by the staged ones, all or nothing. A staged
+// name replaces (or adds) that file; any other name is removed from the working folder. A staged
+// file that is missing or no longer the one the run built (another program emptied or changed the
+// staging folder) stops the swap before anything moves, the working folder untouched. Names are matched ignoring letter
+// case in the working folder, where the host may have written them in either case.
 //
 // Every file to be replaced or removed is first opened for exclusive use, so a table that another
 // program holds stops the swap before anything moves. The old files are moved into a hidden
@@ -26,15 +42,16 @@ using RenameFile = std::function<void(const std::filesystem::path& from, const s
 //
 // Before the first file moves, a record of the swap is flushed into the working folder
 // (workfolder/SwapRecord.h), so that a run stopped by force half-way is finished or undone by the
-// next one; the caller must hold the working folder alone (FolderLock). `owner` names
-// the run and its backup in that record. When the swap fails and the old files cannot all be put
-// back, the record stays (swapPending), and with it whatever the next run needs.
+// next one; the caller must hold the working folder alone (FolderLock). The record names the run
+// and its backup, lists the staged files with their digests and carries the intake record of
+// both sides, which changes once the new files are in. When the swap fails and the old files
+// cannot all be put back, the record stays (swapPending), and with it whatever the next run needs.
 //
 // `rename` is the one file operation that moves files; tests make it fail on purpose.
 void swapTables(const std::filesystem::path& workingFolder, const std::filesystem::path& stagingFolder,
-                const std::vector<std::string>& fileNames, const RenameFile& rename, const SwapOwner& owner = {});
+                const std::vector<std::string>& fileNames, const SwapIn& in, const RenameFile& rename);
 void swapTables(const std::filesystem::path& workingFolder, const std::filesystem::path& stagingFolder,
-                const std::vector<std::string>& fileNames, const SwapOwner& owner = {});
+                const std::vector<std::string>& fileNames, const SwapIn& in);
 
 // The files of the working folder that a swap of these names replaces or removes, under their
 // actual names, sorted.

@@ -359,6 +359,15 @@ Table Table::open(const fs::path& dbfFile, platform::Flush flush)
     return Table(std::move(impl));
 }
 
+Table Table::openForReading(const fs::path& dbfFile)
+{
+    platform::ExclusiveFile handle = holdTable(dbfFile, platform::ExclusiveFile::Mode::ReadOnly);
+    std::string bytes = handle.readAll();
+    auto impl = std::make_unique<Impl>(dbfFile, std::move(handle), std::move(bytes), RecordFile::Origin::Opened);
+    impl->readOnlyReason = "La tabla " + tableLabel(dbfFile) + " se abrió solo para leerla.";
+    return Table(std::move(impl));
+}
+
 Table Table::create(const fs::path& dbfFile, const std::vector<FieldDef>& fields, const std::optional<IndexDef>& index,
                     platform::Flush flush)
 {

@@ -41,6 +41,9 @@ public:
     // With Flush::Later, closing stores the changes without waiting for the disk: the caller
     // flushes the table and its index file (platform::syncFileData) before relying on them.
     static Table open(const std::filesystem::path& dbfFile, platform::Flush flush = platform::Flush::Now);
+    // The same for a run that only reads: opened to read, so that a table the user may only read
+    // (a folder on a read-only share, say) opens; every change is refused.
+    static Table openForReading(const std::filesystem::path& dbfFile);
 
     // createTable and open in one, for a table built in a folder of its own: the file, which must
     // not exist yet, is made and held; closing stores the table (and its index), rows or not,

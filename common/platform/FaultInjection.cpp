@@ -41,6 +41,12 @@ FaultInjection::FaultInjection(std::size_t failing, Fault fault)
     detail::activeFaultInjection = this;
 }
 
+FaultInjection::FaultInjection(std::size_t at, std::function<void()> other)
+    : FaultInjection(at, Fault::Interleave)
+{
+    other_ = std::move(other);
+}
+
 FaultInjection::~FaultInjection()
 {
     detail::activeFaultInjection = previous_;
@@ -53,6 +59,11 @@ bool FaultInjection::fails(FileOperation operation, const std::filesystem::path&
         return false;
     if (fault_ == Fault::Stop)
         std::_Exit(stoppedExitCode); // no destructor, no handler: as abrupt as a kill
+    if (fault_ == Fault::Interleave) {
+        if (other_)
+            other_();
+        return false;
+    }
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 // A seam under the engine's file operations, through which a test makes one of them fail as a
@@ -21,7 +22,9 @@ struct FileOperationSeen {
 // What the numbered operation meets: a failing disk (the operation fails with EIO), or the end of
 // the process right there, as a kill or a power cut would bring it, with nothing of the program
 // run after it; the process then exits with stoppedExitCode. Tests stop a child process.
-enum class Fault { Fail, Stop };
+// Or, for a race, the work of another program run right there, on the same thread, before the
+// operation goes on as usual (see the constructor that takes it).
+enum class Fault { Fail, Stop, Interleave };
 inline constexpr int stoppedExitCode = 86;
 
 // While alive, counts the file operations of the thread that made it, and makes the one numbered
@@ -36,6 +39,9 @@ inline constexpr int stoppedExitCode = 86;
 class FaultInjection {
 public:
     explicit FaultInjection(std::size_t failing = 0, Fault fault = Fault::Fail);
+    // Runs `other` just before the numbered operation, which then goes on: what another program
+    // does to the files at that very point of the run, without timing or sleeps.
+    FaultInjection(std::size_t at, std::function<void()> other);
     ~FaultInjection();
     FaultInjection(const FaultInjection&) = delete;
     FaultInjection& operator=(const FaultInjection&) = delete;
@@ -52,6 +58,7 @@ public:
 private:
     std::size_t failing_;
     Fault fault_;
+    std::function<void()> other_;
     std::vector<FileOperationSeen> seen_;
     FaultInjection* previous_;
 };

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace quelvane::platform {
@@ -12,6 +11,8 @@ namespace quelvane::platform {
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr off_t lockedByte = 0;
 
 // Never through a symbolic link left under the file's name: the file is made, and so written,
 // only where it belongs.
@@ -43,12 +44,23 @@ FileLock::Opened FileLock::open(const fs::path& file, Access access)
     return error == ENOENT ? Opened::Missing : Opened::Failed;
 }
 
+// A record lock of the open file description on byte 0, the very byte that the Windows build
+// locks with LockFileEx: Wine turns that into a POSIX record lock on the same byte, which
+// conflicts with this one both ways, so a run of either build on one folder keeps out the other.
+// flock would not: Wine never sees it. Belonging to the description (not to the process, as a
+// classic fcntl lock does), it is let go only when this descriptor closes, and two opens in this
+// same process exclude each other as two processes do.
 FileLock::Locked FileLock::tryLock(bool exclusive)
 {
-    while (::flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+    struct flock range { };
+    range.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = lockedByte;
+    range.l_len = 1;
+    while (::fcntl(fd_, F_OFD_SETLK, &range) != 0) {
         if (errno == EINTR)
             continue;
-        if (errno == EWOULDBLOCK)
+        if (errno == EAGAIN || errno == EACCES)
             return Locked::Refused;
         failure_ = errnoText(errno);
         return Locked::Failed;

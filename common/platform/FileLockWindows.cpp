@@ -43,9 +43,11 @@ FileLock::Opened FileLock::open(const fs::path& file, Access access)
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Opened::Missing : Opened::Failed;
 }
 
+// Byte 0, length 1: the Linux build locks the same byte with an open-file-description record
+// lock, which Wine's own record lock for LockFileEx meets, so the two builds exclude each other.
 FileLock::Locked FileLock::tryLock(bool exclusive)
 {
-    OVERLAPPED start {};
+    OVERLAPPED start {}; // offset 0
     const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
     if (LockFileEx(static_cast<HANDLE>(handle_), flags, 0, 1, 0, &start) != 0)
         return Locked::Yes;

@@ -291,7 +291,7 @@ void renameFile(const fs::path& from, const fs::path& to)
     if (injectedFailure(FileOperation::Rename, from))
         error = std::make_error_code(std::errc::io_error);
     else
-        fs::rename(from, to, error);
+        native::move(from, to, error);
     if (error)
         throw Error("No se pudo mover el archivo " + pathText(from) + " a " + pathText(to) + ": "
                     + systemErrorText(error) + ".");

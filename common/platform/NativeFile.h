@@ -57,11 +57,16 @@ bool close(Handle handle, std::error_code& error);
 bool replace(const std::filesystem::path& from, const std::filesystem::path& to, bool writeThrough,
              std::error_code& error);
 
+// Renames a file or folder over `to`, as a swap moves the tables: the new name reaches the disk
+// with the folder's flush where the system has one for folders (flushFolder), and at once where
+// it may not (Windows, write-through).
+bool move(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& error);
+
 // The file's bytes to the disk, by name.
 bool flushByName(const std::filesystem::path& file, std::error_code& error);
 
 // The folder's entries to the disk, so that renames in it survive a power cut; nothing where the
-// system keeps no such thing apart.
+// system or the file system refuses it (renames on Windows are write-through besides).
 void flushFolder(const std::filesystem::path& folder) noexcept;
 
 // The error that a test's injected failure stands for: the system's own "input/output error".

@@ -192,6 +192,14 @@ bool replace(const fs::path& from, const fs::path& to, bool writeThrough, std::e
     return true;
 }
 
+bool move(const fs::path& from, const fs::path& to, std::error_code& error)
+{
+    if (::rename(from.c_str(), to.c_str()) == 0)
+        return true;
+    error = lastError();
+    return false;
+}
+
 bool flushByName(const fs::path& file, std::error_code& error)
 {
     const int opened = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);

@@ -179,6 +179,11 @@ bool replace(const fs::path& from, const fs::path& to, bool writeThrough, std::e
     return false;
 }
 
+bool move(const fs::path& from, const fs::path& to, std::error_code& error)
+{
+    return replace(from, to, true, error);
+}
+
 bool flushByName(const fs::path& file, std::error_code& error)
 {
     // FlushFileBuffers needs a handle with write access; sharing lets it in beside other readers.
@@ -195,9 +200,19 @@ bool flushByName(const fs::path& file, std::error_code& error)
     return flushed;
 }
 
-void flushFolder(const fs::path&) noexcept
+void flushFolder(const fs::path& folder) noexcept
 {
-    // NTFS journals names itself; renames made with MOVEFILE_WRITE_THROUGH are already on disk.
+    // A folder opens only with backup semantics, and flushes only with write access; NTFS then
+    // writes out the folder's entries. Where that is refused (a share, a folder this user may
+    // only read), the renames of the program's own, made with MOVEFILE_WRITE_THROUGH, are on the
+    // disk already.
+    const HANDLE opened = CreateFileW(folder.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (opened == INVALID_HANDLE_VALUE)
+        return;
+    FlushFileBuffers(opened);
+    CloseHandle(opened);
 }
 
 std::error_code ioError()

@@ -127,6 +127,38 @@ TEST_F(BackupCommands, TheListingSaysWhatAKilledRunLeft)
     const Outcome json = run("backups --json");
     EXPECT_NE(json.out.find("\"swapPending\":true"), std::string::npos) << json.out;
     EXPECT_NE(json.out.find("\"recovery\":{\"completed\":false"), std::string::npos) << json.out;
+
+    // The same record while an intake holds the folder is that intake's own swap, not one left
+    // half done.
+    const workfolder::FolderLock intakeUnderWay(work.path(), workfolder::FolderLock::Mode::Exclusive);
+    const Outcome live = run("backups");
+    EXPECT_EQ(live.out.rfind("Una carga o restauración está en marcha en la carpeta de trabajo", 0), 0u) << live.out;
+    EXPECT_EQ(live.out.find("quedó a medias"), std::string::npos) << live.out;
+    const Outcome liveJson = run("backups --json");
+    EXPECT_NE(liveJson.out.find("\"swapPending\":false,\"runUnderWay\":true"), std::string::npos) << liveJson.out;
+}
+
+// A folder where the record of a swap goes is named as what it is, with what to do, by every run
+// that would have read the record.
+TEST_F(BackupCommands, AFolderInPlaceOfTheSwapRecordIsNamed)
+{
+    ASSERT_EQ(run("intake " + document("centro.xml")).exitCode, 0);
+    for (const char* record : {".quelvane-swap", ".quelvane-swap-done"}) {
+        SCOPED_TRACE(record);
+        fs::create_directory(work.path() / record);
+        const auto before = snapshot(work.path());
+        for (const std::string& command : {"intake " + document("centro.xml"), "deliver " + document("centro.xml")}) {
+            const Outcome outcome = run(command);
+            EXPECT_EQ(outcome.exitCode, 1);
+            EXPECT_NE(outcome.err.find("hay una carpeta llamada " + std::string(record)
+                                       + ", el nombre del archivo en el que este programa anota"),
+                      std::string::npos)
+                << outcome.err;
+            EXPECT_NE(outcome.err.find("Muévala a otro sitio"), std::string::npos) << outcome.err;
+        }
+        EXPECT_EQ(snapshot(work.path()), before);
+        fs::remove(work.path() / record);
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // own work and says so; the folder then holds exactly the old set of tables or exactly the new
 // one, and none of the hidden folders or the record.
 #include "RobustnessSupport.h"
+#include "common/Error.h"
 #include "common/platform/FaultInjection.h"
 #include "delivery/Delivery.h"
 #include "intake/Check.h"
@@ -12,6 +13,7 @@
 #include "tests/host/FillSoluc.h"
 #include "workfolder/Backup.h"
 #include "workfolder/BackupManifest.h"
+#include "workfolder/IntakeRecord.h"
 #include "workfolder/Restore.h"
 #include "workfolder/SwapRecord.h"
 
@@ -49,10 +51,21 @@ protected:
     // Runs `run` once to count its operations and see the folder it leaves, then once per step of
     // its swap in a child stopped before that step; after each, `next` (another run) must find
     // the folder as `run` found it or as it left it. `reset` puts the folder and the store back.
+    // The centre document whose digest the working folder's intake record holds; "none" without one.
+    std::string recordedDocument() const
+    {
+        const workfolder::IntakeRecordReading reading = workfolder::readIntakeRecord(store, work);
+        EXPECT_FALSE(reading.damaged);
+        return reading.record ? reading.record->centreDocumentSha256 : "none";
+    }
+
+    // The intake record changes with the tables: after every kill it is the one of the set of
+    // tables that the folder holds.
     void killAtEveryStep(const std::function<void()>& run, const std::function<void()>& reset)
     {
         reset();
         const auto before = snapshot(work);
+        const std::string recordBefore = recordedDocument();
         std::vector<platform::FileOperationSeen> seen;
         {
             FaultInjection counting;
@@ -60,7 +73,9 @@ protected:
             seen = counting.seen();
         }
         const auto after = snapshot(work);
+        const std::string recordAfter = recordedDocument();
         ASSERT_NE(before, after);
+        ASSERT_NE(recordBefore, recordAfter);
 
         std::size_t first = 0;
         std::size_t last = 0;
@@ -96,15 +111,26 @@ protected:
                 EXPECT_TRUE(check.swapPending);
                 EXPECT_NE(intake::describe(check).find("quedó a medias"), std::string::npos);
             }
-            // The next run: a delivery, which changes no table of its own.
-            const delivery::DeliverySummary next = delivery::runDelivery(document, work, someMoment);
-            EXPECT_EQ(next.recovered.empty(), !pending) << next.recovered;
+            // The next run: a delivery, which changes no table of its own. It finishes or undoes
+            // the swap first; it may then refuse the document as another centre's than the
+            // tables', whose record went with them.
+            std::string refused;
+            try {
+                const delivery::DeliverySummary next = delivery::runDelivery(document, work, someMoment);
+                EXPECT_EQ(next.recovered.empty(), !pending) << next.recovered;
+            } catch (const Error& error) {
+                refused = error.what();
+                EXPECT_NE(refused.find("se cargaron del centro"), std::string::npos) << refused;
+            }
             const auto now = snapshot(work);
-            if (now == after)
+            const std::string recorded = recordedDocument();
+            if (now == after) {
                 ++finished;
-            else if (now == before)
+                EXPECT_EQ(recorded, recordAfter);
+            } else if (now == before) {
                 ++undone;
-            else
+                EXPECT_EQ(recorded, recordBefore);
+            } else
                 ADD_FAILURE() << "the folder holds neither the old tables nor the new ones";
             EXPECT_FALSE(workfolder::swapPending(work));
             if (HasFatalFailure())
@@ -122,11 +148,13 @@ protected:
 TEST_F(KilledSwap, IntakeIsFinishedOrUndoneByTheNextRun)
 {
     const fs::path initial = scratch.path() / "inicial";
+    const fs::path initialStore = scratch.path() / "copias-iniciales";
     fs::copy(work, initial, fs::copy_options::recursive);
+    fs::copy(store, initialStore, fs::copy_options::recursive);
     killAtEveryStep([&] { intake::runIntake(document, work); },
                     [&] {
                         replaceFolder(work, initial);
-                        fs::remove_all(store);
+                        replaceFolder(store, initialStore);
                     });
 }
 

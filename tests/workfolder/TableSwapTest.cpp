@@ -2,10 +2,12 @@
 
 #include "TestFiles.h"
 #include "common/Error.h"
+#include "common/hash/SealedText.h"
 #include "common/platform/ExclusiveFile.h"
 #include "common/platform/Files.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -35,6 +37,12 @@ void prepare(const fs::path& work, const fs::path& staging)
     writeFile(staging / "COUNTSES.MDX", "new lengths index");
 }
 
+// The swap of what the staging folder holds as the test left it.
+SwapIn asStaged(const fs::path& staging)
+{
+    return SwapIn {.staged = stagedFiles(staging, names), .owner = {}, .centre = {}};
+}
+
 class Swap : public testing::Test {
 protected:
     void SetUp() override { prepare(work.path(), staging.path()); }
@@ -46,10 +54,11 @@ protected:
 TEST_F(Swap, NewFilesInOldOnesGone)
 {
     int renames = 0;
-    swapTables(work.path(), staging.path(), names, [&renames](const fs::path& from, const fs::path& to) {
-        ++renames;
-        platform::renameFile(from, to);
-    });
+    swapTables(work.path(), staging.path(), names, asStaged(staging.path()),
+               [&renames](const fs::path& from, const fs::path& to) {
+                   ++renames;
+                   platform::renameFile(from, to);
+               });
     EXPECT_EQ(renames, 4 + 4); // four old files aside, four new ones in
     const std::map<std::string, std::string> expected {{"ASIGNOMT.DBF", "new subjects"},
                                                        {"COUNTSES.DBF", "new lengths"},
@@ -76,7 +85,7 @@ TEST(SwapFailure, AtAnyMovePutsTheOldFilesBack)
                 throw Error("disco lleno");
             platform::renameFile(from, to);
         };
-        EXPECT_THROW(swapTables(work.path(), staging.path(), names, failOnce), Error);
+        EXPECT_THROW(swapTables(work.path(), staging.path(), names, asStaged(staging.path()), failOnce), Error);
         EXPECT_EQ(snapshot(work.path()), before);
     }
 }
@@ -85,9 +94,94 @@ TEST_F(Swap, FileInUseStopsBeforeAnythingMoves)
 {
     const auto before = snapshot(work.path());
     platform::ExclusiveFile held(work.path() / "CURSOST.DBF");
-    EXPECT_THROW(swapTables(work.path(), staging.path(), names), Error);
+    EXPECT_THROW(swapTables(work.path(), staging.path(), names, asStaged(staging.path())), Error);
     held.close();
     EXPECT_EQ(snapshot(work.path()), before);
+}
+
+// What the run built, emptied or changed behind its back before the swap: the swap stops before
+// the first old file moves, says which new file and that nothing changed, and leaves no record.
+TEST(SwapOfStagedFiles, AStagedFileGoneOrChangedStopsTheSwapBeforeAnythingMoves)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& staging)> meddle;
+        const char* said;
+    };
+    const std::vector<Case> cases {
+        {"removed", [](const fs::path& staging) { fs::remove(staging / "PROFT.DBF"); },
+         "PROFT.DBF que preparó esta carga ha desaparecido"},
+        {"same size, other bytes", [](const fs::path& staging) { writeFile(staging / "PROFT.DBF", "NEW teachers"); },
+         "PROFT.DBF que preparó esta carga ha cambiado"},
+        {"cut short", [](const fs::path& staging) { writeFile(staging / "PROFT.DBF", "new"); },
+         "PROFT.DBF que preparó esta carga ha cambiado"},
+        {"every file gone", [](const fs::path& staging) { fs::remove_all(staging); },
+         "ASIGNOMT.DBF que preparó esta carga ha desaparecido"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        TempFolder work;
+        TempFolder staging;
+        prepare(work.path(), staging.path());
+        const SwapIn in = asStaged(staging.path());
+        const auto before = snapshot(work.path());
+        test.meddle(staging.path());
+        try {
+            swapTables(work.path(), staging.path(), names, in);
+            ADD_FAILURE() << "the swap went on";
+        } catch (const Error& error) {
+            const std::string message = error.what();
+            EXPECT_NE(message.find(test.said), std::string::npos) << message;
+            EXPECT_NE(message.find("No se ha cambiado nada"), std::string::npos) << message;
+        }
+        EXPECT_EQ(snapshot(work.path()), before);
+        EXPECT_FALSE(swapPending(work.path()));
+    }
+}
+
+// A swap stopped once every old file was aside: the next run finishes it when each staged file
+// is still the one built, and otherwise puts the old files back. A record that an earlier version
+// wrote, without digests, is finished as before.
+TEST(RecoveredSwap, FinishesOnlyWithTheStagedFilesAsBuilt)
+{
+    struct Case {
+        const char* what;
+        bool earlierVersion;
+        bool stagedChanged;
+        const char* expected;
+    };
+    for (const Case& test :
+         {Case {"as built", false, false, "new subjects"}, Case {"changed since", false, true, "old subjects"},
+          Case {"earlier version", true, false, "new subjects"}}) {
+        SCOPED_TRACE(test.what);
+        TempFolder work;
+        const fs::path aside = work.path() / ".quelvane-aside-k3j2h1g0f9e8";
+        const fs::path staging = work.path() / ".quelvane-intake-a1b2c3d4e5f6";
+        fs::create_directory(aside);
+        fs::create_directory(staging);
+        writeFile(aside / "ASIGNOMT.DBF", "old subjects");
+        writeFile(staging / "ASIGNOMT.DBF", "new subjects");
+        SwapRecord record {.owner = {"intake", "", {}},
+                           .startedMs = 1,
+                           .aside = aside.filename().string(),
+                           .staging = staging.filename().string(),
+                           .outgoing = {"ASIGNOMT.DBF"},
+                           .incoming = stagedFiles(staging, {"ASIGNOMT.DBF"}),
+                           .centre = {}};
+        std::string text = swapRecordText(record);
+        if (test.earlierVersion)
+            text = hash::sealedText("quelvane-swap 1\nkind=intake\nbackup=\nbackup-folder=\nstarted=1\naside="
+                                    + record.aside + "\nstaging=" + record.staging
+                                    + "\nout=ASIGNOMT.DBF\nin=ASIGNOMT.DBF\n");
+        writeFile(work.path() / ".quelvane-swap", text);
+        if (test.stagedChanged)
+            writeFile(staging / "ASIGNOMT.DBF", "NEW subjects");
+
+        const std::optional<SwapRecovery> recovery = recoverSwap(work.path());
+        ASSERT_TRUE(recovery);
+        EXPECT_EQ(recovery->completed, !test.stagedChanged);
+        EXPECT_EQ(snapshot(work.path()), (std::map<std::string, std::string> {{"ASIGNOMT.DBF", test.expected}}));
+    }
 }
 
 // When even putting back fails, nothing is deleted and the message says where the old files are.
@@ -100,7 +194,7 @@ TEST_F(Swap, FailedRollbackKeepsTheOldFilesAndSaysWhere)
         platform::renameFile(from, to);
     };
     try {
-        swapTables(work.path(), staging.path(), names, failFromThird);
+        swapTables(work.path(), staging.path(), names, asStaged(staging.path()), failFromThird);
         FAIL() << "the swap should have failed";
     } catch (const Error& error) {
         const std::string message = error.what();
