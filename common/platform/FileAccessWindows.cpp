@@ -17,6 +17,10 @@ bool isReadOnlyFile(const std::filesystem::path& file) noexcept
 // holds alone is still a file this user may write once the host lets go.
 bool canWriteFile(const std::filesystem::path& file) noexcept
 {
+    // The attribute is asked apart: not every file system behind Windows (Wine's among them)
+    // refuses the open for it.
+    if (native::isReadOnly(file))
+        return false;
     const HANDLE opened
         = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -2,6 +2,7 @@
 #include "common/platform/VirtualStore.h"
 
 #include <memory>
+#include <type_traits>
 #include <windows.h>
 // After windows.h, whose types they take.
 #include <knownfolders.h>

@@ -25,10 +25,10 @@ ReportFile locateResultReport(const fs::path& folder, platform::Redirection redi
 {
     const fs::path real = folder / reportFileName;
     if (redirection != platform::Redirection::On || !virtualStore)
-        return {real, std::nullopt};
+        return {real, false, std::nullopt};
     const std::optional<fs::path> copy = platform::virtualStoreCopy(*virtualStore, real);
     if (!copy)
-        return {real, std::nullopt};
+        return {real, false, std::nullopt};
 
     std::error_code error;
     ReportFacts facts;
@@ -40,11 +40,8 @@ ReportFile locateResultReport(const fs::path& folder, platform::Redirection redi
     facts.realFolderWritable = platform::canCreateFileIn(folder);
     const ReportDecision decision = decideReportFile(facts);
     if (decision.target == ReportTarget::RealFile)
-        return {real, std::nullopt};
-    if (decision.seedFromReal)
-        return {*copy, real};
-    // An empty copy; no seed that could appear meanwhile.
-    return {*copy, std::nullopt};
+        return {real, false, std::nullopt};
+    return {*copy, true, decision.seedFromReal ? std::optional<fs::path>(real) : std::nullopt};
 }
 
 ReportFile locateResultReport(const fs::path& folder, std::uint32_t hostWindow)

@@ -277,7 +277,7 @@ void writeResultReport(const ReportFile& place, HostResult result)
     if (exists && edited == current)
         return;
 
-    if (place.seed)
+    if (place.virtualCopy)
         makeFolders(file.parent_path());
     if (platform::isReadOnlyFile(file))
         throw Error("No se puede escribir el resultado en " + name
@@ -294,7 +294,7 @@ void writeResultReport(const ReportFile& place, HostResult result)
 
 void writeResultReport(const fs::path& folder, HostResult result)
 {
-    writeResultReport(ReportFile {folder / reportFileName, std::nullopt}, result);
+    writeResultReport(ReportFile {folder / reportFileName, false, std::nullopt}, result);
 }
 
 } // namespace quelvane::report

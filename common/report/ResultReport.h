@@ -41,10 +41,12 @@ public:
 // IniNotUnderstood for text it could only damage: UTF-32, NUL characters, half a UTF-16 unit.
 std::string setIniValue(std::string_view ini, std::string_view section, std::string_view key, std::string_view value);
 
-// Where the report goes: the file the host reads and, when that file is a copy of the host's
-// file that does not exist yet (in the user's VirtualStore), the file it starts as.
+// Where the report goes: the file the host reads, and whether that is a copy in the user's
+// VirtualStore, whose folders are made when missing and which, when new, starts as the bytes of
+// `seed` (none: empty), as Windows starts it.
 struct ReportFile {
     std::filesystem::path file;
+    bool virtualCopy = false;
     std::optional<std::filesystem::path> seed;
 };
 

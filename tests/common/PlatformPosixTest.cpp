@@ -62,8 +62,9 @@ TEST(AtomicWrite, TheReplacedFileKeepsItsModeAndOwner)
         ASSERT_EQ(::chmod(target.c_str(), mode), 0);
         // Only the superuser may give a file away; others keep their own.
         const bool giveAway = ::geteuid() == 0;
-        if (giveAway)
+        if (giveAway) {
             ASSERT_EQ(::chown(target.c_str(), 4321, 8765), 0);
+        }
 
         platform::atomicWriteFile(target, "new");
 
