@@ -8,6 +8,9 @@
 #include <ostream>
 #include <string>
 #include <vector>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace quelvane::report {
 namespace {
@@ -152,6 +155,23 @@ TEST(ResultReportRefusal, AReadOnlyFileIsNeverWritten)
     EXPECT_EQ(readFile(report), before);
     fs::permissions(report, fs::perms::owner_write, fs::perm_options::add);
 }
+
+#ifndef _WIN32
+// The superuser writes anywhere, so only another user meets the folder's refusal.
+TEST(ResultReportRefusal, AFolderTheUserMayNotWriteInIsNamed)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser may write in any folder";
+    TempFolder folder;
+    writeFile(folder.path() / "Vortimo.ini", "[Transformadores]\r\nTransformado=0\r\n");
+    fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    const std::string message = refusal([&] { writeResultReport(folder.path(), HostResult::Done); });
+    fs::permissions(folder.path(), fs::perms::owner_all);
+    EXPECT_NE(message.find("no tiene permiso para escribir en la carpeta " + folder.path().string()), std::string::npos)
+        << message;
+    EXPECT_EQ(readFile(folder.path() / "Vortimo.ini"), "[Transformadores]\r\nTransformado=0\r\n");
+}
+#endif
 
 } // namespace
 } // namespace quelvane::report

@@ -302,5 +302,30 @@ TEST_F(CentreCheck, IsWrittenOnlyWhenAnIntakeCommits)
     EXPECT_THROW(delivery::runDelivery(document, workdir(), someMoment), Error);
 }
 
+// A timetable document marked read-only is one that someone wants kept: the delivery says so,
+// naming it, and leaves it, the store and the folder as they were.
+TEST_F(DeliveryKeeps, AReadOnlyDocumentIsRefused)
+{
+    const std::string kept = "<?xml version=\"1.0\"?>\n<Centro Codigo=\"38001234\"><horario/></Centro>\n";
+    writeFile(output, kept);
+    fs::permissions(output, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const auto before = testsupport::namesIn(folder.path());
+
+    try {
+        delivery::runDelivery(document, folder.path(), someMoment);
+        ADD_FAILURE() << "a read-only document was replaced";
+    } catch (const Error& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find(platform::pathText(output)), std::string::npos) << message;
+        EXPECT_NE(message.find("solo lectura"), std::string::npos) << message;
+    }
+
+    EXPECT_EQ(readFile(output), kept);
+    EXPECT_EQ(testsupport::namesIn(folder.path()), before);
+    EXPECT_TRUE(delivery::listTimetableCopies(store.timetables()).empty());
+    fs::permissions(output, fs::perms::owner_write, fs::perm_options::add);
+}
+
 } // namespace
 } // namespace quelvane::deliverytest
