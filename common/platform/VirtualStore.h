@@ -22,6 +22,11 @@ enum class Redirection {
 // redirected: the virtualization state of its token.
 Redirection fileRedirectionOf(std::uint32_t window) noexcept;
 
+// Whether the system redirects writes under this folder at all: only the protected folders of
+// the system (Program Files, Program Files (x86), Windows, ProgramData) and what is inside them.
+// A copy made in the VirtualStore for any other folder would never be read by the host.
+bool isRedirectedLocation(const std::filesystem::path& folder);
+
 // The user's VirtualStore (%LOCALAPPDATA%\VirtualStore); nothing on a system without one or when
 // the user's local application data cannot be found.
 std::optional<std::filesystem::path> virtualStoreFolder();

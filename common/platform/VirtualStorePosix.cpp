@@ -8,6 +8,11 @@ Redirection fileRedirectionOf(std::uint32_t) noexcept
     return Redirection::Unknown;
 }
 
+bool isRedirectedLocation(const std::filesystem::path&)
+{
+    return false;
+}
+
 std::optional<std::filesystem::path> virtualStoreFolder()
 {
     return std::nullopt;

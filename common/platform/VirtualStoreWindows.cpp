@@ -2,6 +2,7 @@
 #include "common/platform/VirtualStore.h"
 
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <windows.h>
 // After windows.h, whose types they take.
@@ -30,7 +31,7 @@ Redirection fileRedirectionOf(std::uint32_t window) noexcept
     DWORD processId = 0;
     if (GetWindowThreadProcessId(hostWindow, &processId) == 0 || processId == 0)
         return Redirection::Unknown;
-    // The limited right is the one a process of the same user is always given, elevated or not.
+    // The least right that lets the token be read.
     const OwnedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
     if (!process)
         return Redirection::Unknown;
@@ -43,6 +44,27 @@ Redirection fileRedirectionOf(std::uint32_t window) noexcept
     if (!GetTokenInformation(token.get(), TokenVirtualizationEnabled, &enabled, sizeof enabled, &size))
         return Redirection::Unknown;
     return enabled != 0 ? Redirection::On : Redirection::Off;
+}
+
+bool isRedirectedLocation(const std::filesystem::path& folder)
+{
+    const std::wstring path = folder.lexically_normal().wstring();
+    for (const KNOWNFOLDERID* known :
+         {&FOLDERID_ProgramFiles, &FOLDERID_ProgramFilesX86, &FOLDERID_Windows, &FOLDERID_ProgramData}) {
+        wchar_t* found = nullptr;
+        const HRESULT result = SHGetKnownFolderPath(*known, KF_FLAG_DEFAULT, nullptr, &found);
+        const std::unique_ptr<wchar_t, TaskMemoryFree> owned(found);
+        if (FAILED(result) || !found || !*found)
+            continue;
+        const std::wstring protectedFolder(found);
+        const auto length = static_cast<int>(protectedFolder.size());
+        // The folder itself or one inside it, whatever the letter case.
+        if (path.size() >= protectedFolder.size()
+            && (path.size() == protectedFolder.size() || path[protectedFolder.size()] == L'\\')
+            && CompareStringOrdinal(path.data(), length, protectedFolder.data(), length, TRUE) == CSTR_EQUAL)
+            return true;
+    }
+    return false;
 }
 
 std::optional<std::filesystem::path> virtualStoreFolder()

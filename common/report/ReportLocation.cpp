@@ -47,8 +47,9 @@ ReportFile locateResultReport(const fs::path& folder, platform::Redirection redi
 ReportFile locateResultReport(const fs::path& folder, std::uint32_t hostWindow)
 {
     const platform::Redirection redirection = platform::fileRedirectionOf(hostWindow);
-    return locateResultReport(folder, redirection,
-                              redirection == platform::Redirection::On ? platform::virtualStoreFolder() : std::nullopt);
+    // Outside the protected folders the host's writes go where they are made, or nowhere.
+    const bool redirected = redirection == platform::Redirection::On && platform::isRedirectedLocation(folder);
+    return locateResultReport(folder, redirection, redirected ? platform::virtualStoreFolder() : std::nullopt);
 }
 
 } // namespace quelvane::report

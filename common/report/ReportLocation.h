@@ -40,7 +40,8 @@ ReportDecision decideReportFile(const ReportFacts& facts);
 ReportFile locateResultReport(const std::filesystem::path& folder, platform::Redirection redirection,
                               const std::optional<std::filesystem::path>& virtualStore);
 
-// The same for the host that owns `hostWindow`, asking the system.
+// The same for the host that owns `hostWindow`, asking the system; a folder outside the
+// system's protected folders has no VirtualStore copy.
 ReportFile locateResultReport(const std::filesystem::path& folder, std::uint32_t hostWindow);
 
 } // namespace quelvane::report

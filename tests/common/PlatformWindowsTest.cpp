@@ -45,6 +45,11 @@ TEST(WindowsPlatform, RedirectionIsAskedOfTheWindowsProcess)
     DestroyWindow(window);
     EXPECT_EQ(platform::fileRedirectionOf(handle), platform::Redirection::Unknown);
 
+    EXPECT_TRUE(platform::isRedirectedLocation(fs::path(L"C:\\Program Files (x86)\\Vortimo")));
+    EXPECT_TRUE(platform::isRedirectedLocation(fs::path(L"c:\\program files\\Vortimo")));
+    EXPECT_FALSE(platform::isRedirectedLocation(fs::path(L"C:\\Program Files Vortimo")));
+    EXPECT_FALSE(platform::isRedirectedLocation(fs::path(L"C:\\VTEMP")));
+
     const std::optional<fs::path> store = platform::virtualStoreFolder();
     ASSERT_TRUE(store.has_value());
     EXPECT_EQ(store->filename(), fs::path("VirtualStore"));
