@@ -310,7 +310,7 @@ TEST_F(DeliveryKeeps, AReadOnlyDocumentIsRefused)
     writeFile(output, kept);
     fs::permissions(output, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
-    const auto before = testsupport::namesIn(folder.path());
+    const auto before = testsupport::snapshot(folder.path());
 
     try {
         delivery::runDelivery(document, folder.path(), someMoment);
@@ -321,8 +321,7 @@ TEST_F(DeliveryKeeps, AReadOnlyDocumentIsRefused)
         EXPECT_NE(message.find("solo lectura"), std::string::npos) << message;
     }
 
-    EXPECT_EQ(readFile(output), kept);
-    EXPECT_EQ(testsupport::namesIn(folder.path()), before);
+    EXPECT_EQ(testsupport::snapshot(folder.path()), before);
     EXPECT_TRUE(delivery::listTimetableCopies(store.timetables()).empty());
     fs::permissions(output, fs::perms::owner_write, fs::perm_options::add);
 }
