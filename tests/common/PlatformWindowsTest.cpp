@@ -37,7 +37,8 @@ TEST(WindowsPlatform, WorkingFolderIsTheHostsUnlessOverridden)
 // process to ask.
 TEST(WindowsPlatform, RedirectionIsAskedOfTheWindowsProcess)
 {
-    const HWND window = CreateWindowExW(0, L"STATIC", L"anfitrión", 0, 0, 0, 10, 10, nullptr, nullptr,
+    // A message-only window: it needs no display, which the tests under Wine do not have.
+    const HWND window = CreateWindowExW(0, L"STATIC", L"anfitrión", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr,
                                         GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(window, nullptr);
     const auto handle = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window));
