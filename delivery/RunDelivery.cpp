@@ -195,6 +195,9 @@ DeliverySummary runDelivery(const fs::path& centreDocument, const fs::path& work
     // The document is written as its elements are made: the header now, each actividad as it
     // comes. The file takes its place only once complete.
     const fs::path outputFile = outputPathFor(centreDocument);
+    // Before its copy is made: a copy of a read-only file is read-only too, and one by link could
+    // not be removed again on Windows.
+    platform::requireReplaceable(outputFile);
     // What a delivery killed while it wrote left beside the document (tens of megabytes).
     platform::removeAbandonedWrites(outputFile);
     // The document being replaced is copied while the new one is made, and kept once it is whole.

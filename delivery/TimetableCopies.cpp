@@ -296,6 +296,7 @@ TimetableRestore restoreTimetable(const fs::path& store, const std::string& id)
         throw Error("No se puede devolver la copia " + id + " a " + platform::pathText(target) + ": la carpeta "
                     + platform::pathText(target.parent_path()) + " no existe." + untouched);
 
+    platform::requireReplaceable(target);
     TimetableRestore result {*copy, std::nullopt};
     std::optional<PendingTimetableCopy> current;
     if (fs::is_regular_file(target, error)) {

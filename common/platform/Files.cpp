@@ -165,6 +165,11 @@ void AtomicFileWriter::commit(Flush flush)
     pending_ = false;
 }
 
+void requireReplaceable(const fs::path& target)
+{
+    refuseReadOnly(target);
+}
+
 fs::path absolutePath(const fs::path& path)
 {
     std::error_code error;

@@ -53,6 +53,10 @@ private:
     bool pending_ = false; // the aside file exists and is not yet in place
 };
 
+// Throws the refusal that AtomicFileWriter gives for a target marked read-only, for a caller
+// that must say so before it does anything else with the file (copy it, say).
+void requireReplaceable(const std::filesystem::path& target);
+
 // Whether `file` is named as AtomicFileWriter names what it writes beside `target`
 // (".<target's name>.<8 letters or digits>.tmp").
 bool isAsideOf(const std::filesystem::path& file, const std::filesystem::path& target);
