@@ -216,6 +216,9 @@ DeliverySummary runDelivery(const fs::path& centreDocument, const fs::path& work
                         + failure.what());
     }
     refuseLinkedDocument(outputFile, "No se ha escrito el documento de horario");
+    // Before its copy is made: a copy of a read-only file is read-only too, and one by link could
+    // not be removed again on Windows.
+    platform::requireReplaceable(outputFile);
     // What a delivery killed while it wrote left beside the document (tens of megabytes).
     platform::removeAbandonedWrites(outputFile);
     // The document being replaced is copied while the new one is made, and kept once it is whole.

@@ -295,6 +295,7 @@ TimetableRestore restoreTimetable(const fs::path& store, const std::string& id)
     refuseLinkedDocument(target, "No se puede devolver la copia " + id + " a su sitio");
     platform::removeAbandonedWrites(target);
 
+    platform::requireReplaceable(target);
     TimetableRestore result {*copy, std::nullopt};
     std::optional<PendingTimetableCopy> current;
     if (fs::is_regular_file(target, error)) {

@@ -116,6 +116,7 @@ void FormLogic::enterHost(const Handshake& handshake)
         return;
     }
     state_.argumentCount = 2;
+    state_.hostWindow = handshake.handle;
     window_.showPanels(handshake.panels);
     // The host's window took ours with it: end instead of lingering without a window.
     window_.watchHost(handshake.handle);
@@ -298,7 +299,8 @@ void FormLogic::FormClose()
         return;
     }
     try {
-        report::writeResultReport(settings_.reportFolder, state_.hostResult);
+        report::writeResultReport(report::locateResultReport(settings_.reportFolder, state_.hostWindow),
+                                  state_.hostResult);
     } catch (const std::exception& error) {
         showError(messages::reportNotWritten(state_.hostResult), error.what());
     }

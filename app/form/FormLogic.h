@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/form/FormWindow.h"
+#include "common/report/ReportLocation.h"
 #include "common/report/ResultReport.h"
 
 #include <cstdint>
@@ -30,6 +31,8 @@ struct FormState {
     // 2 when the window lives inside the host's window; a run then closes it, and closing
     // writes the result report (NumParametros).
     std::int32_t argumentCount = 0;
+    // The host's window in host mode: whose process says which Vortimo.ini the host reads.
+    std::uint32_t hostWindow = 0;
 };
 
 // What a run leaves for the user: the summary for the details, and a first line when something

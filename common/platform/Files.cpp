@@ -53,6 +53,26 @@ std::string injectedReason()
     return systemErrorText(native::ioError());
 }
 
+// A file marked read-only is one somebody wants kept as it is; replacing it by rename would
+// succeed on POSIX systems regardless, so the mark is honoured here, the same on every system.
+void refuseReadOnly(const fs::path& target)
+{
+    if (native::isReadOnly(target))
+        throw Error("El archivo " + pathText(target)
+                    + " es de solo lectura y no se ha cambiado. Si debe poder sustituirse, quítele la marca de solo "
+                      "lectura (en Windows, en las Propiedades del archivo; en Linux, con chmod u+w) y repita la "
+                      "operación.");
+}
+
+// A directory opens as a file on some systems and then reads as nonsense (or as an endless size).
+void refuseFolder(const fs::path& file)
+{
+    std::error_code ignored;
+    if (fs::is_directory(file, ignored))
+        throw Error("No se pudo abrir el archivo " + pathText(file)
+                    + ": en su lugar hay una carpeta con ese nombre. Bórrela o cámbiele el nombre si no es necesaria.");
+}
+
 } // namespace
 
 void atomicWriteFile(const fs::path& target, std::string_view bytes, Flush flush)
@@ -70,6 +90,7 @@ AtomicFileWriter::AtomicFileWriter(const fs::path& target)
                             + std::string(asideExtension)))
     , failure_("No se pudo escribir el archivo " + pathText(target) + ": ")
 {
+    refuseReadOnly(target_);
     std::error_code error;
     // Made new, never truncated: a file of that name is not ours to overwrite.
     if (!refused(FileOperation::Create, aside_, error))
@@ -77,6 +98,8 @@ AtomicFileWriter::AtomicFileWriter(const fs::path& target)
     if (handle_ == native::noHandle)
         throw Error(failure_ + systemErrorText(error));
     pending_ = true;
+    // Before any byte is in it, so that a private file's bytes are never readable by others.
+    native::takePermissionsOf(handle_, target_);
 }
 
 AtomicFileWriter::~AtomicFileWriter()
@@ -131,12 +154,24 @@ void AtomicFileWriter::commit(Flush flush)
         discard();
         throw Error(failure_ + systemErrorText(flushed ? closeError : error));
     }
+    try {
+        // It may have been marked while the new bytes were written.
+        refuseReadOnly(target_);
+    } catch (...) {
+        discard();
+        throw;
+    }
     if (refused(FileOperation::Rename, target_, error)
         || !native::replace(aside_, target_, flush == Flush::Now, error)) {
         discard();
         throw Error(failure_ + systemErrorText(error));
     }
     pending_ = false;
+}
+
+void requireReplaceable(const fs::path& target)
+{
+    refuseReadOnly(target);
 }
 
 fs::path absolutePath(const fs::path& path)
@@ -165,6 +200,7 @@ std::string readFile(const fs::path& file)
 {
     if (refused(FileOperation::Open, file))
         throw Error("No se pudo abrir el archivo " + pathText(file) + ": " + injectedReason() + ".");
+    refuseFolder(file);
     errno = 0;
     std::ifstream in(file, std::ios::binary);
     if (!in)
@@ -188,6 +224,7 @@ FileReader::FileReader(const fs::path& file)
 {
     if (refused(FileOperation::Open, file))
         throw Error("No se pudo abrir el archivo " + pathText(file) + ": " + injectedReason() + ".");
+    refuseFolder(file);
     in_.rdbuf()->pubsetbuf(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
     errno = 0;
     in_.open(file, std::ios::binary);

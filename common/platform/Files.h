@@ -22,14 +22,16 @@ enum class Flush { Now, Later };
 
 // Writes the bytes beside the target, flushes them to disk and renames over the target: the
 // file is then either complete with the new bytes or as it was before. With Flush::Later that
-// holds for a power cut only once the caller has flushed the target and its folder. Throws
-// quelvane::Error.
+// holds for a power cut only once the caller has flushed the target and its folder. A target
+// that exists keeps its permissions and owner where this user may set them; one marked read-only
+// is never replaced. Throws quelvane::Error.
 void atomicWriteFile(const std::filesystem::path& target, std::string_view bytes, Flush flush = Flush::Now);
 
 // atomicWriteFile for bytes that come in pieces, so that a large file need never be whole in
 // memory: the pieces go beside the target, and commit() flushes them and renames over it.
 // Until then the target is as it was; a writer dropped without commit() removes what it wrote.
-// Every failure throws quelvane::Error naming the target.
+// A target marked read-only is refused when the writer is made and again at commit(). Every
+// failure throws quelvane::Error naming the target.
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(const std::filesystem::path& target);
@@ -51,11 +53,15 @@ private:
     bool pending_ = false; // the aside file exists and is not yet in place
 };
 
+// Throws the refusal that AtomicFileWriter gives for a target marked read-only, for a caller
+// that must say so before it does anything else with the file (copy it, say).
+void requireReplaceable(const std::filesystem::path& target);
+
 // Whether `file` is named as AtomicFileWriter names what it writes beside `target`
 // (".<target's name>.<8 letters or digits>.tmp").
 bool isAsideOf(const std::filesystem::path& file, const std::filesystem::path& target);
 
-// Whole file into memory. Throws quelvane::Error naming the file.
+// Whole file into memory. Throws quelvane::Error naming the file (a folder of that name too).
 std::string readFile(const std::filesystem::path& file);
 
 // A file read from start to end in pieces of the reader's choosing, for a parser that pulls its

@@ -28,6 +28,16 @@ OpenResult openExclusive(const std::filesystem::path& file, Access access, Handl
 // A new file for writing that must not exist yet (the aside file of an atomic write).
 Handle createNew(const std::filesystem::path& file, std::error_code& error);
 
+// Whether `file` is there and marked so that its owner may not change it: no write permission
+// for its owner, or the read-only attribute on Windows. False for a file that is missing or
+// cannot be asked about (whoever then writes it meets the system's own refusal).
+bool isReadOnly(const std::filesystem::path& file) noexcept;
+
+// Gives the new file behind `handle` the permissions and the owner of `file`, which it is about
+// to replace, as far as this user may set them; nothing when `file` is missing, or where new
+// files take theirs from their folder as the old one did (Windows).
+void takePermissionsOf(Handle handle, const std::filesystem::path& file) noexcept;
+
 // `to`, a new file, made to share the bytes of `from` until either changes (a reflink), where the
 // file system offers it; false, with nothing left behind, where it does not.
 bool cloneFile(const std::filesystem::path& from, const std::filesystem::path& to) noexcept;

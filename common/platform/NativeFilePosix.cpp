@@ -78,6 +78,24 @@ Handle createNew(const fs::path& file, std::error_code& error)
     return opened;
 }
 
+bool isReadOnly(const fs::path& file) noexcept
+{
+    struct stat status { };
+    return ::stat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode) && (status.st_mode & S_IWUSR) == 0;
+}
+
+void takePermissionsOf(Handle handle, const fs::path& file) noexcept
+{
+    struct stat status { };
+    if (::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return;
+    // The owner first: changing it clears the set-id bits, which the mode then puts back. A user
+    // who may not give the file away may still give it a group of their own.
+    if (::fchown(fd(handle), status.st_uid, status.st_gid) != 0)
+        (void)::fchown(fd(handle), static_cast<uid_t>(-1), status.st_gid);
+    (void)::fchmod(fd(handle), status.st_mode & 07777);
+}
+
 bool cloneFile(const fs::path& from, const fs::path& to) noexcept
 {
 #ifdef FICLONE

@@ -81,6 +81,17 @@ Handle createNew(const fs::path& file, std::error_code& error)
     return ours(opened);
 }
 
+bool isReadOnly(const fs::path& file) noexcept
+{
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0
+        && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+// A file made in a folder inherits the folder's access rules, as the file it replaces did when
+// it was made; rules set on that file alone are not carried over.
+void takePermissionsOf(Handle, const fs::path&) noexcept { }
+
 // NTFS has no reflink; a copy is written.
 bool cloneFile(const fs::path&, const fs::path&) noexcept
 {

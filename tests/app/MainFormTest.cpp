@@ -182,6 +182,7 @@ private slots:
     void deliveryTakesTheFileOfTheIntake();
     void aBusyWorkingFolderIsSaid();
     void failedReportIsShownBeforeClosing();
+    void unwritableReportSaysWhatToDo();
     void hostWindowGoneClosesAndReports();
     void help();
     void missingHelpFileIsSaid();
@@ -459,6 +460,41 @@ void MainFormTest::failedReportIsShownBeforeClosing()
                            "error: No se ha podido comunicar el resultado (Transformado = -1) a Vortimo."}));
     QVERIFY(!world.details.last().isEmpty());
     QCOMPARE(closed.size(), 1);
+}
+
+// A read-only Vortimo.ini, or a folder in its place: the window says so, naming the file and the
+// next step, and the file stays as it was.
+void MainFormTest::unwritableReportSaysWhatToDo()
+{
+    for (const bool folderInPlace : {false, true}) {
+        World world;
+        const QString ini = world.path(QStringLiteral("Vortimo.ini"));
+        if (folderInPlace) {
+            QVERIFY(QDir(world.folder.path()).mkpath(QStringLiteral("Vortimo.ini")));
+        } else {
+            QFile file(ini);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(reportOf(1));
+            file.close();
+            QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        }
+        auto form = world.makeForm({"exportar", "1A2B"});
+
+        form->BExportarClick(); // the dialog is cancelled: -1, and the window closes
+
+        QCOMPARE(world.messages.size(), 2);
+        QCOMPARE(world.messages.last(),
+                 QStringLiteral("error: No se ha podido comunicar el resultado (Transformado = -1) a Vortimo."));
+        const QString details = world.details.last();
+        QVERIFY2(details.contains(QDir::toNativeSeparators(ini)), qPrintable(details));
+        QVERIFY2(details.contains(folderInPlace ? QStringLiteral("hay una carpeta") : QStringLiteral("solo lectura")),
+                 qPrintable(details));
+        QVERIFY2(details.contains(QStringLiteral("repita la operación")), qPrintable(details));
+        if (!folderInPlace) {
+            QCOMPARE(world.report(), reportOf(1));
+            QFile(ini).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        }
+    }
 }
 
 void MainFormTest::hostWindowGoneClosesAndReports()

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -47,6 +48,32 @@ TEST(AtomicWrite, AFailureLeavesTheOldFileAsItWas)
         fs::permissions(folder.path(), fs::perms::owner_all);
     }
     EXPECT_EQ(platform::readFile(target), "kept");
+}
+
+// A private document stays private, a shared one shared, and the owner stays the owner: never
+// the mode and owner of whoever ran the replacement.
+TEST(AtomicWrite, TheReplacedFileKeepsItsModeAndOwner)
+{
+    TempFolder folder;
+    const fs::path target = folder.path() / "Vortimo.ini";
+    struct stat status { };
+    for (const mode_t mode : {0600, 0640, 0664, 0755}) {
+        platform::atomicWriteFile(target, "old");
+        ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+        // Only the superuser may give a file away; others keep their own.
+        const bool giveAway = ::geteuid() == 0;
+        if (giveAway) {
+            ASSERT_EQ(::chown(target.c_str(), 4321, 8765), 0);
+        }
+
+        platform::atomicWriteFile(target, "new");
+
+        ASSERT_EQ(::stat(target.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, mode) << std::oct << mode;
+        EXPECT_EQ(status.st_uid, giveAway ? 4321u : ::geteuid());
+        EXPECT_EQ(status.st_gid, giveAway ? 8765u : ::getegid());
+        EXPECT_EQ(platform::readFile(target), "new");
+    }
 }
 
 TEST(WorkingFolder, OverrideThenWinePrefixThenHome)

@@ -42,6 +42,59 @@ TEST(AtomicWrite, AMissingFolderIsAClearError)
     }
 }
 
+// Marked read-only, when the writer is made or while it writes: refused with the file's name,
+// and nothing changed or left aside. Every system alike, for every user, the superuser included.
+TEST(AtomicWrite, AReadOnlyFileIsNeverReplaced)
+{
+    TempFolder folder;
+    const fs::path target = folder.path() / "ResultadoVortimocentro.xml";
+    const auto markReadOnly = [&](bool readOnly) {
+        fs::permissions(target, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        readOnly ? fs::perm_options::remove : fs::perm_options::add);
+    };
+    const auto expectRefused = [&](const auto& write, const char* when) {
+        try {
+            write();
+            ADD_FAILURE() << when << ": replaced";
+        } catch (const Error& error) {
+            const std::string message = error.what();
+            EXPECT_NE(message.find(target.string()), std::string::npos) << when << ": " << message;
+            EXPECT_NE(message.find("solo lectura"), std::string::npos) << when << ": " << message;
+        }
+        EXPECT_EQ(platform::readFile(target), "kept") << when;
+        EXPECT_EQ(namesIn(folder.path()).size(), 1u) << when;
+    };
+    platform::atomicWriteFile(target, "kept");
+
+    markReadOnly(true);
+    expectRefused([&] { platform::atomicWriteFile(target, "new"); }, "before");
+    markReadOnly(false);
+    expectRefused(
+        [&] {
+            platform::AtomicFileWriter writer(target);
+            writer.write("new");
+            markReadOnly(true);
+            writer.commit();
+        },
+        "meanwhile");
+    markReadOnly(false);
+}
+
+TEST(Files, ReadingAFolderSaysSo)
+{
+    TempFolder folder;
+    fs::create_directory(folder.path() / "Vortimo.ini");
+    for (const auto& read : {+[](const fs::path& file) { platform::readFile(file); },
+                             +[](const fs::path& file) { platform::readFilePieces(file, [](std::string_view) {}); }}) {
+        try {
+            read(folder.path() / "Vortimo.ini");
+            ADD_FAILURE() << "a folder was read as a file";
+        } catch (const Error& error) {
+            EXPECT_NE(std::string(error.what()).find("hay una carpeta"), std::string::npos) << error.what();
+        }
+    }
+}
+
 TEST(Files, ReadingAMissingFileNamesIt)
 {
     try {

@@ -3,10 +3,12 @@
 #include "common/Error.h"
 #include "common/platform/ApplicationData.h"
 #include "common/platform/Console.h"
+#include "common/platform/FileAccess.h"
 #include "common/platform/Files.h"
 #include "common/platform/HeldFile.h"
 #include "common/platform/PathText.h"
 #include "common/platform/RegionalTime.h"
+#include "common/platform/VirtualStore.h"
 #include "common/platform/WorkingFolder.h"
 
 #include <chrono>
@@ -33,6 +35,47 @@ TEST(WindowsPlatform, WorkingFolderIsTheHostsUnlessOverridden)
     }
     ScopedVariable work("QUELVANE_WORKDIR", "C:\\Datos\\Año 2025\\€");
     EXPECT_EQ(platform::pathText(platform::defaultWorkingFolder()), "C:\\Datos\\Año 2025\\€");
+}
+
+// A 64-bit process, as this test is, is never redirected; a number that names no window has no
+// process to ask.
+TEST(WindowsPlatform, RedirectionIsAskedOfTheWindowsProcess)
+{
+    // A message-only window: it needs no display, which the tests under Wine do not have.
+    const HWND window = CreateWindowExW(0, L"STATIC", L"anfitrión", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr,
+                                        GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(window, nullptr);
+    const auto handle = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window));
+    EXPECT_NE(platform::fileRedirectionOf(handle), platform::Redirection::On);
+    DestroyWindow(window);
+    EXPECT_EQ(platform::fileRedirectionOf(handle), platform::Redirection::Unknown);
+
+    EXPECT_TRUE(platform::isRedirectedLocation(fs::path(L"C:\\Program Files (x86)\\Vortimo")));
+    EXPECT_TRUE(platform::isRedirectedLocation(fs::path(L"c:\\program files\\Vortimo")));
+    EXPECT_FALSE(platform::isRedirectedLocation(fs::path(L"C:\\Program Files Vortimo")));
+    EXPECT_FALSE(platform::isRedirectedLocation(fs::path(L"C:\\VTEMP")));
+
+    const std::optional<fs::path> store = platform::virtualStoreFolder();
+    ASSERT_TRUE(store.has_value());
+    EXPECT_EQ(store->filename(), fs::path("VirtualStore"));
+    EXPECT_TRUE(fs::is_directory(store->parent_path())) << platform::pathText(*store);
+}
+
+// What the INI's place is decided from, asked of the system itself; the probe leaves nothing.
+TEST(WindowsPlatform, AccessIsAskedOfTheSystem)
+{
+    TempFolder folder;
+    const fs::path file = folder.path() / L"Vortimo.ini";
+    testsupport::writeFile(file, "x");
+    EXPECT_TRUE(platform::canCreateFileIn(folder.path()));
+    EXPECT_FALSE(platform::canCreateFileIn(folder.path() / L"no-existe"));
+    EXPECT_TRUE(platform::canWriteFile(file));
+    EXPECT_FALSE(platform::isReadOnlyFile(file));
+    SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY);
+    EXPECT_TRUE(platform::isReadOnlyFile(file));
+    EXPECT_FALSE(platform::canWriteFile(file));
+    SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(testsupport::namesIn(folder.path()), std::vector<std::string> {"Vortimo.ini"});
 }
 
 TEST(WindowsPlatform, ApplicationDataIsTheUsersRoamingFolder)

@@ -412,5 +412,33 @@ TEST_F(CentreCheck, IsWrittenOnlyWhenAnIntakeCommits)
     EXPECT_THROW(delivery::runDelivery(document, workdir(), someMoment), Error);
 }
 
+// A timetable document marked read-only is one that someone wants kept: delivery and
+// restore-timetable say so, naming it, and leave it, the store and the folder as they were.
+TEST_F(DeliveryKeeps, AReadOnlyDocumentIsRefused)
+{
+    writeFile(output, "<?xml version=\"1.0\"?>\n<Centro Codigo=\"38001234\"><horario/></Centro>\n");
+    const delivery::DeliverySummary first = delivery::runDelivery(document, folder.path(), someMoment);
+    ASSERT_TRUE(first.previousKept);
+    fs::permissions(output, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const auto before = testsupport::snapshot(folder.path());
+    const auto refused = [&](const auto& run, const char* what) {
+        try {
+            run();
+            ADD_FAILURE() << what << " replaced a read-only document";
+        } catch (const Error& error) {
+            const std::string message = error.what();
+            EXPECT_NE(message.find(platform::pathText(output)), std::string::npos) << what << ": " << message;
+            EXPECT_NE(message.find("solo lectura"), std::string::npos) << what << ": " << message;
+        }
+        EXPECT_EQ(testsupport::snapshot(folder.path()), before) << what;
+        EXPECT_EQ(delivery::listTimetableCopies(store.timetables()).size(), 1u) << what;
+    };
+
+    refused([&] { delivery::runDelivery(document, folder.path(), someMoment); }, "delivery");
+    refused([&] { delivery::restoreTimetable(store.timetables(), first.previousKept->id); }, "restore");
+    fs::permissions(output, fs::perms::owner_write, fs::perm_options::add);
+}
+
 } // namespace
 } // namespace quelvane::deliverytest
