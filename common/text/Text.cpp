@@ -152,24 +152,10 @@ std::string toUtf8(std::string_view cp1252)
     return out;
 }
 
-std::string toCp1252(std::string_view utf8)
-{
-    if (isAscii(utf8))
-        return std::string(utf8);
-    std::string out;
-    out.reserve(utf8.size());
-    std::size_t pos = 0;
-    while (pos < utf8.size()) {
-        if (static_cast<unsigned char>(utf8[pos]) < 0x80) {
-            out += utf8[pos++];
-            continue;
-        }
-        out += byteFor(decodeUtf8(utf8, pos));
-    }
-    return out;
-}
+namespace {
 
-std::optional<std::string> strictUtf8ToCp1252(std::string_view utf8)
+// UTF-8 to 1252 bytes; nothing, when `strict`, at the first sequence that is not UTF-8.
+std::optional<std::string> utf8ToCp1252(std::string_view utf8, bool strict)
 {
     if (isAscii(utf8))
         return std::string(utf8);
@@ -180,11 +166,23 @@ std::optional<std::string> strictUtf8ToCp1252(std::string_view utf8)
         const std::size_t start = pos;
         const char32_t cp = decodeUtf8(utf8, pos);
         // U+FFFD from a single byte is a sequence that was not UTF-8; written out, it takes three.
-        if (cp == 0xFFFD && pos - start == 1)
+        if (strict && cp == 0xFFFD && pos - start == 1)
             return std::nullopt;
         out += cp < 0x80 ? static_cast<char>(cp) : byteFor(cp);
     }
     return out;
+}
+
+} // namespace
+
+std::string toCp1252(std::string_view utf8)
+{
+    return *utf8ToCp1252(utf8, false);
+}
+
+std::optional<std::string> strictUtf8ToCp1252(std::string_view utf8)
+{
+    return utf8ToCp1252(utf8, true);
 }
 
 std::string printable(std::string_view utf8)
