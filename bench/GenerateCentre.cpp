@@ -1,12 +1,19 @@
 // Writes a synthetic centre document of a large secondary school, scaled by S, for the
 // benchmark. The same seed and scale always give the same bytes.
 //
-//   quelvane-bench-generate SCALE SEED OUTPUT.xml
+//   quelvane-bench-generate SCALE SEED OUTPUT.xml [--dense]
 //
 // At S = 1: 150 teachers, 12 departments, 80 rooms, 6 teachings, 100 groups with 15 group
 // subjects each, 30 subjects, 8 activity types and 35 slots a week (Monday to Friday, seven
 // slots of 55 minutes). Larger S multiplies every collection but the week. About 2% of the
 // codes repeat and about 5% are longer than ten characters, as real centres' exports do.
+//
+// --dense gives the other shape that centres export: a document of about the same size whose
+// group subjects weigh far more in the tables. At S = 1: 178 teachers, 70 rooms, 98 groups with
+// 15 group subjects each, but only 34 subjects and 8 activity types whatever S, and 36 slots
+// (Monday to Saturday, six a day). Groups come in sets of six under one code (the split classes
+// of a year), and a subject stands under every group of its group's code, so ASIGT holds six
+// rows for each group subject; each has some four weekly sessions instead of two.
 
 #include <cstdint>
 #include <cstdlib>
@@ -97,12 +104,57 @@ std::string pick(Random& random, const std::vector<std::string>& list)
     return list[random.below(static_cast<int>(list.size()))];
 }
 
+// How many of each collection at S = 1, and which collections grow with S.
+struct Shape {
+    int subjects;
+    bool subjectsScale;
+    int activityTypes;
+    bool activityTypesScale;
+    int teachers;
+    int rooms;
+    int groups;
+    int groupsPerCode;
+    std::vector<char> days;
+    int slotsPerDay;
+    int slotMinutes;
+    std::vector<const char*> hours;
+};
+
+// About two weekly sessions a subject, so that a group's 15 subjects fill some 30 of the 35
+// slots, as a real week does; "02,75" and "01,50" take intake's minute-spreading rules.
+const Shape usualShape {30,
+                        true,
+                        8,
+                        true,
+                        150,
+                        80,
+                        100,
+                        1,
+                        {'L', 'M', 'X', 'J', 'V'},
+                        7,
+                        55,
+                        {"01,00", "01,00", "02,00", "02,00", "02,00", "03,00", "04,00", "02,75", "01,50", "00,00"}};
+// Some four weekly sessions a subject, with the same spreading cases among them.
+const Shape denseShape {34,
+                        false,
+                        8,
+                        false,
+                        178,
+                        70,
+                        98,
+                        6,
+                        {'L', 'M', 'X', 'J', 'V', 'S'},
+                        6,
+                        55,
+                        {"03,00", "04,00", "04,00", "05,00", "06,00", "03,00", "04,00", "02,75", "04,50", "00,00"}};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::cerr << "Uso: quelvane-bench-generate ESCALA SEMILLA SALIDA.xml\n";
+    const bool dense = argc == 5 && std::string(argv[4]) == "--dense";
+    if (argc != 4 && !dense) {
+        std::cerr << "Uso: quelvane-bench-generate ESCALA SEMILLA SALIDA.xml [--dense]\n";
         return 2;
     }
     const int scale = std::atoi(argv[1]);
@@ -111,6 +163,7 @@ int main(int argc, char** argv)
         std::cerr << "La escala debe ser un entero positivo.\n";
         return 2;
     }
+    const Shape shape = dense ? denseShape : usualShape;
     std::ofstream out(argv[3], std::ios::binary);
     if (!out) {
         std::cerr << "No se pudo escribir " << argv[3] << "\n";
@@ -123,14 +176,14 @@ int main(int argc, char** argv)
 
     std::vector<std::string> subjectCodes;
     out << "  <Materias>\n";
-    for (int i = 0; i < 30 * scale; ++i) {
+    for (int i = 0; i < shape.subjects * (shape.subjectsScale ? scale : 1); ++i) {
         const std::string c = code(random, "MAT", i, subjectCodes);
         out << "    <Materia Codigo=\"" << escaped(c) << "\" Denominacion=\"" << escaped(pick(random, subjectNames))
             << " " << i << "\"/>\n";
     }
     out << "  </Materias>\n  <TiposActividad>\n";
     std::vector<std::string> taskCodes;
-    for (int i = 0; i < 8 * scale; ++i) {
+    for (int i = 0; i < shape.activityTypes * (shape.activityTypesScale ? scale : 1); ++i) {
         const std::string c = code(random, "TAR", i, taskCodes);
         out << "    <TipoActividad Codigo=\"" << escaped(c) << "\" Denominacion=\"Guardia " << i << "\"/>\n";
     }
@@ -143,7 +196,7 @@ int main(int argc, char** argv)
     }
     out << "  </Departamentos>\n  <Profesores>\n";
     std::vector<std::string> teacherCodes;
-    for (int i = 0; i < 150 * scale; ++i) {
+    for (int i = 0; i < shape.teachers * scale; ++i) {
         const std::string c = code(random, "P", 1000 + i, teacherCodes);
         out << "    <Profesor Codigo=\"" << escaped(c) << "\" Nombre=\"" << escaped(pick(random, givenNames))
             << "\" Apellido1=\"" << escaped(pick(random, surnames)) << "\" Apellido2=\""
@@ -152,7 +205,7 @@ int main(int argc, char** argv)
     }
     out << "  </Profesores>\n  <Aulas>\n";
     std::vector<std::string> roomCodes;
-    for (int i = 0; i < 80 * scale; ++i) {
+    for (int i = 0; i < shape.rooms * scale; ++i) {
         const bool withoutCode = random.percent(3);
         const std::string c = withoutCode ? "" : code(random, "A", i, roomCodes);
         out << "    <Aula Codigo=\"" << escaped(c) << "\" Denominacion=\"Aula de "
@@ -167,11 +220,10 @@ int main(int argc, char** argv)
             << "\"/>\n";
     }
     out << "  </Ensenanzas>\n  <Sesiones>\n";
-    const char days[] = {'L', 'M', 'X', 'J', 'V'};
-    for (const char day : days) {
-        for (int slot = 0; slot < 7; ++slot) {
-            const int start = 8 * 60 + slot * 55 + (slot >= 3 ? 30 : 0);
-            const int end = start + 55;
+    for (const char day : shape.days) {
+        for (int slot = 0; slot < shape.slotsPerDay; ++slot) {
+            const int start = 8 * 60 + slot * shape.slotMinutes + (slot >= 3 ? 30 : 0);
+            const int end = start + shape.slotMinutes;
             char times[32];
             std::snprintf(times, sizeof times, "%02d:%02d\" HoraFin=\"%02d:%02d", start / 60, start % 60, end / 60,
                           end % 60);
@@ -180,13 +232,12 @@ int main(int argc, char** argv)
     }
     out << "  </Sesiones>\n  <Grupos>\n";
     std::vector<std::string> groupCodes;
-    // About two weekly sessions a subject, so that a group's 15 subjects fill some 30 of the 35
-    // slots, as a real week does; "02,75" and "01,50" take intake's minute-spreading rules.
-    const char* hours[] = {"01,00", "01,00", "02,00", "02,00", "02,00", "03,00", "04,00", "02,75", "01,50", "00,00"};
-    const int hourChoices = static_cast<int>(sizeof hours / sizeof hours[0]);
-    for (int i = 0; i < 100 * scale; ++i) {
-        const std::string c = code(random, "G", i, groupCodes);
-        out << "    <Grupo Codigo=\"" << escaped(c) << "\" Denominacion=\"" << (1 + i % 4) << "º ESO "
+    const int hourChoices = static_cast<int>(shape.hours.size());
+    std::string groupCode;
+    for (int i = 0; i < shape.groups * scale; ++i) {
+        if (i % shape.groupsPerCode == 0)
+            groupCode = code(random, "G", i, groupCodes);
+        out << "    <Grupo Codigo=\"" << escaped(groupCode) << "\" Denominacion=\"" << (1 + i % 4) << "º ESO "
             << static_cast<char>('A' + i % 6) << "\" CodigoEnsenanza=\""
             << teachingCodes[random.below(static_cast<int>(teachingCodes.size()))] << "\" Turno=\"M\" Curso=\""
             << (1 + i % 4) << "\" Letra=\"" << static_cast<char>('A' + i % 6) << "\" CodigoTutor=\""
@@ -195,7 +246,7 @@ int main(int argc, char** argv)
         for (int k = 0; k < 15; ++k) {
             out << "        <MateriaGrupo Codigo=\""
                 << escaped(subjectCodes[random.below(static_cast<int>(subjectCodes.size()))]) << "\" Horas=\""
-                << hours[random.below(hourChoices)] << "\"/>\n";
+                << shape.hours[static_cast<std::size_t>(random.below(hourChoices))] << "\"/>\n";
         }
         out << "      </MateriasGrupo>\n    </Grupo>\n";
     }

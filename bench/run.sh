@@ -12,9 +12,15 @@
 # Delivery runs twice: on the test host's SOLUC, and on a dense one, the same timetable seven
 # times over in one SOLUC (over a million rows at S = 50), where delivery's cost per row and its
 # memory show.
+# A second shape of centre, the dense centre (quelvane-bench-generate --dense), has a document of
+# about the same size whose group subjects give six times the ASIGT rows, with twice the weekly
+# sessions each: there intake's cost per ASIGT row and delivery's per SOLUC row show. It runs
+# intake and delivery on the test host's SOLUC.
 # Times are medians of ROUNDS x RUNS runs (hyperfine, one warm-up per command and round); the
 # targets and their floors are timed in the same hyperfine call and the rounds alternate their
-# order, so that load from elsewhere on the machine falls on both. Peak memory is the "Maximum
+# order, so that load from elsewhere on the machine falls on both. The targets are in processor
+# time (user + system): on a machine whose other work makes wall times swing twofold, processor
+# time is what stays steady. Wall times are reported beside them. Peak memory is the "Maximum
 # resident set size" of /usr/bin/time -v (median of three runs); the parse peak is that of
 # xmllint --noout alone.
 # Before timing, the tables, SOLUC and the timetable document of every scale, dense case
@@ -87,16 +93,23 @@ masked_hash() {
 hashes="$work/hashes"
 : >"$hashes"
 host_options=(--tasks-per-teacher 2 --rooms-tried 4)
+# A centre in a folder of its own: the document, the tables of its intake, the test host's SOLUC
+# and the timetable document of its delivery; their hashes under LABEL.
+prepare() {
+    local folder="$1" label="$2"
+    shift 2
+    mkdir -p "$folder/vtemp"
+    "$bin/quelvane-bench-generate" "$s" "$seed" "$folder/centro.xml" "$@"
+    "$bin/quelvane-cli" intake "$folder/centro.xml" --workdir "$folder/vtemp" >/dev/null
+    "$bin/quelvane-test-host" "$folder/vtemp" "${host_options[@]}" >"$folder/host.txt"
+    "$bin/quelvane-cli" deliver "$folder/centro.xml" --workdir "$folder/vtemp" >/dev/null
+    for f in "$folder/centro.xml" "$folder"/vtemp/*.DBF "$folder"/vtemp/*.MDX "$folder/ResultadoVortimocentro.xml"; do
+        echo "$(masked_hash "$f")  $label/${f#"$folder/"}" >>"$hashes"
+    done
+}
 for s in $scales; do
     dir="$work/s$s"
-    mkdir -p "$dir/vtemp"
-    "$bin/quelvane-bench-generate" "$s" "$seed" "$dir/centro.xml"
-    "$bin/quelvane-cli" intake "$dir/centro.xml" --workdir "$dir/vtemp" >/dev/null
-    "$bin/quelvane-test-host" "$dir/vtemp" "${host_options[@]}" >"$dir/host.txt"
-    "$bin/quelvane-cli" deliver "$dir/centro.xml" --workdir "$dir/vtemp" >/dev/null
-    for f in "$dir/centro.xml" "$dir"/vtemp/*.DBF "$dir"/vtemp/*.MDX "$dir/ResultadoVortimocentro.xml"; do
-        echo "$(masked_hash "$f")  S=$s/${f#"$dir/"}" >>"$hashes"
-    done
+    prepare "$dir" "S=$s"
     # The dense case: the same centre document and working tables in a folder of their own.
     dense="$dir/dense"
     mkdir -p "$dense/vtemp"
@@ -107,6 +120,7 @@ for s in $scales; do
     for f in "$dense/vtemp/SOLUC.DBF" "$dense/ResultadoVortimocentro.xml"; do
         echo "$(masked_hash "$f")  S=$s/${f#"$dir/"}" >>"$hashes"
     done
+    prepare "$work/c$s" "S=$s/densecentre" --dense
 done
 if [ "$write_hashes" = 1 ]; then
     cp "$hashes" "$expected"
@@ -138,14 +152,16 @@ files_in() {
 }
 
 
-names=(intake intake_floor deliver deliver_floor dense dense_floor)
+names=(intake intake_floor deliver deliver_floor dense dense_floor
+    cintake cintake_floor cdeliver cdeliver_floor)
 declare -A t c m
 load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
 for s in $scales; do
     dir="$work/s$s"
     dense="$dir/dense"
+    centre="$work/c$s"
     doc="$dir/centro.xml"
-    mkdir -p "$dir/copy/intake" "$dir/copy/deliver" "$dense/copy"
+    mkdir -p "$dir/copy/intake" "$dir/copy/deliver" "$dense/copy" "$centre/copy/intake" "$centre/copy/deliver"
     declare -A cmd=(
         [intake]="'$bin/quelvane-cli' intake '$doc' --workdir '$dir/vtemp'"
         [intake_floor]="'$bin/quelvane-bench-floor' '$doc' --copy '$dir/copy/intake' $(files_in "$dir/vtemp" "${intake_outputs[@]}")"
@@ -153,15 +169,23 @@ for s in $scales; do
         [deliver_floor]="'$bin/quelvane-bench-floor' '$doc' --read $(files_in "$dir/vtemp" "${delivery_inputs[@]}") --copy '$dir/copy/deliver' '$dir/ResultadoVortimocentro.xml'"
         [dense]="'$bin/quelvane-cli' deliver '$dense/centro.xml' --workdir '$dense/vtemp'"
         [dense_floor]="'$bin/quelvane-bench-floor' '$dense/centro.xml' --read $(files_in "$dense/vtemp" "${delivery_inputs[@]}") --copy '$dense/copy' '$dense/ResultadoVortimocentro.xml'"
+        [cintake]="'$bin/quelvane-cli' intake '$centre/centro.xml' --workdir '$centre/vtemp'"
+        [cintake_floor]="'$bin/quelvane-bench-floor' '$centre/centro.xml' --copy '$centre/copy/intake' $(files_in "$centre/vtemp" "${intake_outputs[@]}")"
+        [cdeliver]="'$bin/quelvane-cli' deliver '$centre/centro.xml' --workdir '$centre/vtemp'"
+        [cdeliver_floor]="'$bin/quelvane-bench-floor' '$centre/centro.xml' --read $(files_in "$centre/vtemp" "${delivery_inputs[@]}") --copy '$centre/copy/deliver' '$centre/ResultadoVortimocentro.xml'"
         [parse]="xmllint --noout '$doc'"
+        [cparse]="xmllint --noout '$centre/centro.xml'"
     )
     : >"$dir/times"
     : >"$dir/cpu"
     for ((r = 1; r <= rounds; r++)); do
-        if ((r % 2)); then order=("${names[@]}"); else order=(dense_floor dense deliver_floor deliver intake_floor intake); fi
+        order=()
+        for name in "${names[@]}"; do
+            if ((r % 2)); then order+=("$name"); else order=("$name" "${order[@]}"); fi
+        done
         args=()
         for name in "${order[@]}"; do args+=(-n "$name" "${cmd[$name]}"); done
-        echo "S=$s, ronda $r de $rounds"
+        echo "S=$s, ronda $r de $rounds (carga $(cut -d' ' -f1 /proc/loadavg))"
         hyperfine --style none --warmup 1 --runs "$runs" --export-json "$dir/round$r.json" "${args[@]}"
         jq -r '.results[] | .command as $c | .times[] | "\($c) \(.)"' "$dir/round$r.json" >>"$dir/times"
         jq -r '.results[] | "\(.command) \(.user + .system)"' "$dir/round$r.json" >>"$dir/cpu"
@@ -170,18 +194,20 @@ for s in $scales; do
         t[$s,$name]="$(awk -v c="$name" '$1 == c { print $2 }' "$dir/times" | median)"
         c[$s,$name]="$(awk -v c="$name" '$1 == c { print $2 }' "$dir/cpu" | median)"
     done
-    for name in intake deliver dense parse; do
+    for name in intake deliver dense parse cintake cdeliver cparse; do
         m[$s,$name]="$(peak_kb "${cmd[$name]}")"
     done
-    for case in main dense; do
+    for case in main dense centre; do
         folder="$dir"
         [ "$case" = dense ] && folder="$dense"
+        [ "$case" = centre ] && folder="$centre"
         out="$folder/ResultadoVortimocentro.xml"
         m[$s,$case,soluc_rows]="$(sed -n 's/.*: \([0-9]*\) sesiones de clase (\([0-9]*\) sin colocar) y \([0-9]*\) tareas.*/\1 lessons (\2 not placed), \3 tasks/p' "$folder/host.txt")"
         m[$s,$case,out_bytes]="$(stat -c %s "$out")"
         m[$s,$case,actividades]="$(grep -o '<actividad ' "$out" | wc -l)"
+        m[$s,$case,doc_bytes]="$(stat -c %s "$folder/centro.xml")"
+        m[$s,$case,asigt_bytes]="$(stat -c %s "$folder/vtemp/ASIGT.DBF")"
     done
-    m[$s,doc_bytes]="$(stat -c %s "$doc")"
 done
 load_after="$(cut -d' ' -f1-3 /proc/loadavg)"
 
@@ -196,7 +222,17 @@ label() {
     intake) echo "intake" ;;
     deliver) echo "delivery" ;;
     dense) echo "delivery, dense SOLUC" ;;
+    cintake) echo "dense centre: intake" ;;
+    cdeliver) echo "dense centre: delivery" ;;
     esac
+}
+timed=(intake deliver dense cintake cdeliver)
+missed=()
+target_row() { # label, figure, limit: a row of the targets table; what it misses is remembered
+    local v
+    v="$(verdict "$2" "$3")"
+    [ "$v" = met ] || missed+=("$1 ($2 > $3)")
+    echo "| $1 | $2 | $3 | $v |"
 }
 
 {
@@ -205,31 +241,34 @@ label() {
     echo "Produced by \`bench/run.sh\` on $(date -u '+%Y-%m-%d %H:%M UTC'): $(nproc) cores, load average $load_before"
     echo "before the timings and $load_after after; $(hyperfine --version), $(xmllint --version 2>&1 | head -1)."
     echo "Wall times are medians of $rounds rounds x $runs runs (a warm-up per command and round; rounds alternate"
-    echo "the order of targets and floors), in milliseconds. CPU is user + system time, median of the rounds' means:"
-    echo "it moves less than wall time when other work shares the machine. Memory is the peak resident set (MB)."
+    echo "the order of targets and floors), in milliseconds. CPU is processor time, user + system, median of the"
+    echo "rounds' means, in milliseconds: it moves far less than wall time when other work shares the machine, and"
+    echo "the targets are set on it. Memory is the peak resident set (MB)."
     echo "Floors (quelvane-bench-floor, one process): the parse of the centre document as xmllint --noout parses it,"
     echo "a read of the other inputs and a copy of the outputs, flushed to disk with their folder. The dense SOLUC"
-    echo "holds the same timetable $dense_copies times over."
+    echo "holds the same timetable $dense_copies times over. The dense centre (quelvane-bench-generate --dense) has"
+    echo "six ASIGT rows for each group subject, of some four weekly sessions each."
     echo
-    echo "| S | centre document | SOLUC rows | actividades | timetable document |"
-    echo "|---|---|---|---|---|"
+    echo "| S | centre document | ASIGT | SOLUC rows | actividades | timetable document |"
+    echo "|---|---|---|---|---|---|"
     for s in $scales; do
-        for case in main dense; do
+        for case in main dense centre; do
             name="$s"
-            [ "$case" = dense ] && name="$s, dense"
-            echo "| $name | $(mb_bytes "${m[$s,doc_bytes]}") MB | ${m[$s,$case,soluc_rows]} | ${m[$s,$case,actividades]}" \
-                "| $(mb_bytes "${m[$s,$case,out_bytes]}") MB |"
+            [ "$case" = dense ] && name="$s, dense SOLUC"
+            [ "$case" = centre ] && name="$s, dense centre"
+            echo "| $name | $(mb_bytes "${m[$s,$case,doc_bytes]}") MB | $(mb_bytes "${m[$s,$case,asigt_bytes]}") MB" \
+                "| ${m[$s,$case,soluc_rows]} | ${m[$s,$case,actividades]} | $(mb_bytes "${m[$s,$case,out_bytes]}") MB |"
         done
     done
-    for name in intake deliver dense; do
+    for name in "${timed[@]}"; do
         echo
         echo "$(label "$name"):"
         echo
-        echo "| S | time | floor | ratio | CPU ratio |"
-        echo "|---|---|---|---|---|"
+        echo "| S | time | floor | ratio | CPU | CPU floor | CPU ratio |"
+        echo "|---|---|---|---|---|---|---|"
         for s in $scales; do
             echo "| $s | $(ms "${t[$s,$name]}") | $(ms "${t[$s,${name}_floor]}") | $(ratio "${t[$s,$name]}" "${t[$s,${name}_floor]}")" \
-                "| $(ratio "${c[$s,$name]}" "${c[$s,${name}_floor]}") |"
+                "| $(ms "${c[$s,$name]}") | $(ms "${c[$s,${name}_floor]}") | $(ratio "${c[$s,$name]}" "${c[$s,${name}_floor]}") |"
         done
     done
     echo
@@ -239,32 +278,49 @@ label() {
         echo "| $s | $(mb "${m[$s,parse]}") | $(mb "${m[$s,intake]}") | $(ratio "${m[$s,intake]}" "${m[$s,parse]}")" \
             "| $(mb "${m[$s,deliver]}") | $(mb "${m[$s,dense]}") | $(mb "$((${m[$s,dense]} - ${m[$s,parse]}))") |"
     done
+    echo
+    echo "Dense centre:"
+    echo
+    echo "| S | parse peak | intake peak | ratio | delivery peak |"
+    echo "|---|---|---|---|---|"
+    for s in $scales; do
+        echo "| $s | $(mb "${m[$s,cparse]}") | $(mb "${m[$s,cintake]}") | $(ratio "${m[$s,cintake]}" "${m[$s,cparse]}")" \
+            "| $(mb "${m[$s,cdeliver]}") |"
+    done
     if [[ " $scales " == *" 10 "* && " $scales " == *" 50 "* ]]; then
         echo
         echo "| target | figure | limit | |"
         echo "|---|---|---|---|"
-        for name in intake deliver dense; do
+        for name in "${timed[@]}"; do
             for s in 10 50; do
-                v="$(ratio "${t[$s,$name]}" "${t[$s,${name}_floor]}")"
-                echo "| $(label "$name") / floor, S=$s | $v | 1.5 | $(verdict "$v" 1.5) |"
+                target_row "$(label "$name") / floor, CPU, S=$s" "$(ratio "${c[$s,$name]}" "${c[$s,${name}_floor]}")" 1.5
             done
         done
-        for name in intake deliver dense; do
+        for name in "${timed[@]}"; do
             # The growth of the ratio of medians, from its unrounded values.
-            v="$(awk -v a="${t[50,$name]}" -v b="${t[50,${name}_floor]}" -v x="${t[10,$name]}" -v y="${t[10,${name}_floor]}" \
+            v="$(awk -v a="${c[50,$name]}" -v b="${c[50,${name}_floor]}" -v x="${c[10,$name]}" -v y="${c[10,${name}_floor]}" \
                 'BEGIN { printf "%.2f", (a / b) / (x / y) }')"
-            echo "| $(label "$name"): ratio at S=50 / ratio at S=10 | $v | 1.10 | $(verdict "$v" 1.10) |"
+            target_row "$(label "$name"): CPU ratio at S=50 / CPU ratio at S=10" "$v" 1.10
         done
         for s in $scales; do
-            v="$(ratio "${m[$s,intake]}" "${m[$s,parse]}")"
-            echo "| intake peak / parse peak, S=$s | $v | 1.5 | $(verdict "$v" 1.5) |"
+            target_row "intake peak / parse peak, S=$s" "$(ratio "${m[$s,intake]}" "${m[$s,parse]}")" 1.5
         done
-        v="$(mb "$((${m[50,dense]} - ${m[50,parse]}))")"
-        echo "| dense delivery peak - parse peak, S=50 (MB) | $v | 64 | $(verdict "$v" 64) |"
-        for name in intake deliver dense; do
-            echo "| $(label "$name") time, S=50 / S=10 (for comparison) | $(ratio "${t[50,$name]}" "${t[10,$name]}") | | |"
-            echo "| $(label "$name") floor time, S=50 / S=10 (for comparison) | $(ratio "${t[50,${name}_floor]}" "${t[10,${name}_floor]}") | | |"
+        target_row "dense delivery peak - parse peak, S=50 (MB)" "$(mb "$((${m[50,dense]} - ${m[50,parse]}))")" 64
+        for name in "${timed[@]}"; do
+            for s in 10 50; do
+                echo "| $(label "$name") / floor, wall time, S=$s (not a target) | $(ratio "${t[$s,$name]}" "${t[$s,${name}_floor]}") | | |"
+            done
         done
+        for name in "${timed[@]}"; do
+            echo "| $(label "$name") CPU, S=50 / S=10 (for comparison) | $(ratio "${c[50,$name]}" "${c[10,$name]}") | | |"
+            echo "| $(label "$name") floor CPU, S=50 / S=10 (for comparison) | $(ratio "${c[50,${name}_floor]}" "${c[10,${name}_floor]}") | | |"
+        done
+        echo
+        if ((${#missed[@]} == 0)); then
+            echo "Every target is met."
+        else
+            echo "Targets NOT met: $(printf '%s; ' "${missed[@]}")"
+        fi
     fi
 } >"$work/results.md"
 
