@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -44,16 +45,25 @@ struct WeeklyHours {
     std::string pattern;
 };
 
+// One subject of a group, with a code, as its rows take it.
+struct GroupSubject {
+    std::string_view key; // CASIG
+    std::uint32_t hours = 0; // its entry of SubjectsOfGroups::hours
+};
+
 // The subjects of the whole document, gone through once before any row is written: every "Horas"
 // is converted, also where the subject code is blank, so that a bad one anywhere stops the run
-// first. What the rows need is kept by position, not copied per subject: the rows read the
-// elements again.
+// first. What the rows need of each subject is kept, so that a subject standing under several
+// groups that share a code is read once, not once per row.
 struct SubjectsOfGroups {
     std::vector<WeeklyHours> hours;
-    // For each subject with a code, in document order, its entry of `hours`; the subjects of
-    // group p start at firstOfGroup[p].
-    std::vector<std::uint32_t> hoursOfSubject;
+    // Each subject with a code, in document order; the subjects of group p start at
+    // firstOfGroup[p].
+    std::vector<GroupSubject> subjects;
     std::vector<std::size_t> firstOfGroup;
+    // The keys of codes that are not those of loaded subjects, which have no short code to point
+    // at: they stay where they are as more come.
+    std::deque<std::string> ownKeys;
     // The positions of the groups that share each code, in document order: a subject stands
     // under every group that shares its group's code.
     std::unordered_map<std::string, std::vector<std::size_t>> groupsByCode;
@@ -74,22 +84,31 @@ SubjectsOfGroups readSubjects(IntakeContext& context, const std::vector<xml::Ele
         sharing.push_back(position);
         // The map's values stay where they are as it grows.
         subjects.sharingOf.push_back(&sharing);
-        subjects.firstOfGroup.push_back(subjects.hoursOfSubject.size());
+        subjects.firstOfGroup.push_back(subjects.subjects.size());
         forEachSubject(groups[position], [&](const xml::Element& element) {
             const AttributeReader attribute(element);
             const std::string_view code = attribute.view("Codigo", codeText);
             const std::string_view horas = attribute.view("Horas", horasText);
-            if (!code.empty() && !context.subjectShortCodes.contains(code))
+            // The keys that delivery finds the rows by: the short codes that intake gave out, where
+            // the code itself was not usable as a key (too long, or taken).
+            const auto shortCode = code.empty() ? context.subjectShortCodes.end() : context.subjectShortCodes.find(code);
+            const bool known = shortCode != context.subjectShortCodes.end();
+            if (!code.empty() && !known)
                 context.summary.warnings.push_back(
                     {{"el grupo", text::toUtf8(groupCode), {}, element.line()},
                      "tiene la materia " + text::toUtf8(code)
                          + ", que no está entre las materias cargadas; su fila de ASIGT lleva ese código tal cual"});
-            auto known = converted.find(horas);
-            if (known == converted.end()) {
+            const auto subjectOf = [&](std::uint32_t hours) {
+                return GroupSubject {known ? std::string_view(shortCode->second)
+                                           : std::string_view(subjects.ownKeys.emplace_back(text::first(code, 10))),
+                                     hours};
+            };
+            auto entry = converted.find(horas);
+            if (entry == converted.end()) {
                 try {
                     const float sessions = weeklySessions(horas, context.sessionLengths);
                     subjects.hours.push_back({sessions, sessionsPattern(sessions)});
-                    known = converted.emplace(std::string(horas), static_cast<std::uint32_t>(subjects.hours.size() - 1))
+                    entry = converted.emplace(std::string(horas), static_cast<std::uint32_t>(subjects.hours.size() - 1))
                                 .first;
                 } catch (const Error&) {
                     // Noted at every subject that has it, and the other values still read: the run
@@ -100,26 +119,18 @@ SubjectsOfGroups readSubjects(IntakeContext& context, const std::vector<xml::Ele
                                                        + ", grupo " + text::toUtf8(groupCode),
                                                    "un número de horas con coma decimal, como 4,5"});
                     if (!code.empty()) {
-                        subjects.hoursOfSubject.push_back(static_cast<std::uint32_t>(subjects.hours.size()));
+                        subjects.subjects.push_back(subjectOf(static_cast<std::uint32_t>(subjects.hours.size())));
                         subjects.hours.push_back({});
                     }
                     return;
                 }
             }
             if (!code.empty())
-                subjects.hoursOfSubject.push_back(known->second);
+                subjects.subjects.push_back(subjectOf(entry->second));
         });
     }
-    subjects.firstOfGroup.push_back(subjects.hoursOfSubject.size());
+    subjects.firstOfGroup.push_back(subjects.subjects.size());
     return subjects;
-}
-
-// The keys that delivery finds the rows by: the short codes that intake gave out, where the
-// code itself was not usable as a key (too long, or taken).
-std::string_view subjectKey(const IntakeContext& context, std::string_view code)
-{
-    const auto found = context.subjectShortCodes.find(code);
-    return found != context.subjectShortCodes.end() ? std::string_view(found->second) : text::first(code, 10);
 }
 
 std::string groupKey(const IntakeContext& context, std::size_t position, const std::string& code)
@@ -174,29 +185,31 @@ void CargarMateriasGrupo(IntakeContext& context)
             const std::string nivel = attribute("CodigoEnsenanza");
             const std::string curso = attribute("Curso");
             const std::string letra = attribute("Letra");
-            // The one buffer that a code which is not plain ASCII is converted into, row after row.
-            std::string subjectCodeText;
+            // The rows under one group differ only in their subject: the first is made whole, each
+            // next one from the one before.
+            bool first = true;
             for (const std::size_t group : sharing) {
-                std::size_t next = subjects.firstOfGroup[group];
-                forEachSubject(groups[group], [&](const xml::Element& element) {
-                    const std::string_view subjectCode = AttributeReader(element).view("Codigo", subjectCodeText);
-                    if (subjectCode.empty()) {
-                        return;
+                for (std::size_t next = subjects.firstOfGroup[group]; next < subjects.firstOfGroup[group + 1]; ++next) {
+                    const GroupSubject& subject = subjects.subjects[next];
+                    const WeeklyHours& hours = subjects.hours[subject.hours];
+                    if (first) {
+                        table.append();
+                        table.setText(cgrup, key);
+                        table.setText(turnoField, turno);
+                        table.setText(nivelField, nivel);
+                        table.setText(cursoField, curso);
+                        table.setText(grupo, letra);
+                        table.setText(ctarea, "CCM");
+                        table.setText(asigGestion, code);
+                        first = false;
+                    } else {
+                        table.appendLikeLast();
                     }
-                    const WeeklyHours& hours = subjects.hours[subjects.hoursOfSubject[next++]];
-                    table.append();
-                    table.setText(casig, subjectKey(context, subjectCode));
-                    table.setText(cgrup, key);
-                    table.setText(turnoField, turno);
-                    table.setText(nivelField, nivel);
-                    table.setText(cursoField, curso);
-                    table.setText(grupo, letra);
+                    table.setText(casig, subject.key);
                     table.setDouble(horas, hours.sessions);
                     table.setText(sesiones, hours.pattern);
-                    table.setText(ctarea, "CCM");
-                    table.setText(asigGestion, code);
                     table.post();
-                });
+                }
             }
         }
     }

@@ -78,6 +78,8 @@ struct Table::Impl {
     std::size_t current = 0; // == records.rows() at the end of the table
     State state = State::Browse;
     std::string buffer; // the row being edited or appended
+    bool bufferPosted = false; // `buffer` holds the row just posted, not yet left by a move
+    bool anyLocateIndex = false; // whether post() has an index of locateIndexes to keep right
     std::string blankRow; // what append() starts a row from; made at the first append
     std::string readOnlyReason; // empty when the table can be changed
     platform::Flush flush = platform::Flush::Now; // of what closing writes
@@ -256,6 +258,7 @@ struct Table::Impl {
         checkOpen();
         if (state != State::Browse)
             post();
+        bufferPosted = false;
     }
 
     void post()
@@ -267,9 +270,10 @@ struct Table::Impl {
             const std::size_t row = records.rows();
             records.append(buffer);
             ++liveRows;
-            for (std::size_t i = 0; i < schema.size(); ++i)
-                if (locateIndexes[i])
-                    locateIndexes[i]->appended(textOf(i, buffer), static_cast<std::uint32_t>(row));
+            if (anyLocateIndex)
+                for (std::size_t i = 0; i < schema.size(); ++i)
+                    if (locateIndexes[i])
+                        locateIndexes[i]->appended(textOf(i, buffer), static_cast<std::uint32_t>(row));
             current = row;
         } else if (records.row(current) != buffer) {
             const std::string_view old = records.row(current);
@@ -288,6 +292,7 @@ struct Table::Impl {
             records.overwrite(current, buffer);
         }
         state = State::Browse;
+        bufferPosted = true;
         // Only now, with the row wholly the table's, may a write fail: the post has happened.
         records.writeAheadIfDue();
     }
@@ -306,6 +311,7 @@ struct Table::Impl {
                 if (records.isLive(row))
                     built->appended(textOf(field, records.row(row)), static_cast<std::uint32_t>(row));
             locateIndexes[field] = std::move(built);
+            anyLocateIndex = true;
         }
         return *locateIndexes[field];
     }
@@ -317,6 +323,7 @@ struct Table::Impl {
         // A row appended or edited but never posted is dropped, as closing without post does.
         state = State::Browse;
         buffer.clear();
+        bufferPosted = false;
         try {
             if (records.changed()) {
                 // The index is made from every row.
@@ -550,6 +557,21 @@ void Table::append()
     impl.state = Impl::State::Insert;
 }
 
+void Table::appendLikeLast()
+{
+    Impl& impl = live();
+    // Posting a pending row makes it the last posted one; only a move in between forgets it.
+    if (impl.state != Impl::State::Browse)
+        impl.post();
+    if (!impl.bufferPosted) {
+        append();
+        return;
+    }
+    impl.checkWritable();
+    impl.bufferPosted = false;
+    impl.state = Impl::State::Insert;
+}
+
 void Table::reserve(std::size_t rows)
 {
     live().records.reserve(rows);
@@ -565,6 +587,7 @@ void Table::edit()
     if (impl.current >= impl.records.rows())
         throw Error("La tabla " + impl.label + " está al final: no hay fila actual que editar.");
     impl.buffer.assign(impl.records.row(impl.current));
+    impl.bufferPosted = false;
     impl.state = Impl::State::Edit;
 }
 

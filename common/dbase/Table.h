@@ -98,6 +98,10 @@ public:
     // next, locate) posts a pending row, as the platform does; closing drops it. Only level 7
     // tables of the kinds createTable makes can be changed: others throw on append() and edit().
     void append();
+    // append() for a row much like the one just posted: the new row starts as a copy of it (a
+    // blank row when no row was posted since the last append, edit or move), so that a loop
+    // writing runs of rows that share most fields sets only the fields that change.
+    void appendLikeLast();
     // Room for `rows` rows in all, so that appending up to that many moves nothing already stored;
     // an overestimate costs address space only.
     void reserve(std::size_t rows);
