@@ -9,8 +9,9 @@ int checkCommand(const CommandLine& line)
 {
     return reportOutcome(line, [&] {
         const intake::CheckReport report = intake::checkIntake(line.document, workingFolder(line));
-        return CommandOutput {intake::describe(report), withoutLineBreak(intake::toJson(report)),
-                              intakeWarnings(report.summary)};
+        if (line.json)
+            return CommandOutput {{}, withoutLineBreak(intake::toJson(report)), intakeWarnings(report.summary)};
+        return CommandOutput {intake::describe(report), {}, {}};
     });
 }
 

@@ -19,7 +19,9 @@ struct CommandLine {
     bool json = false; // --json
 };
 
-// What a command's engine call gave, for each of the two outputs.
+// What a command's engine call gave, for each of the two outputs. A command whose summary is long
+// (intake, check, delivery on a large centre) makes only the output that its command line asks
+// for, and leaves the other empty.
 struct CommandOutput {
     std::string text; // lines for a person, each ending in a line break
     std::string json; // the command's own summary, one JSON object

@@ -12,8 +12,9 @@ int deliverCommand(const CommandLine& line)
     return reportOutcome(line, [&] {
         const delivery::DeliverySummary summary
             = delivery::runDelivery(line.document, workingFolder(line), std::time(nullptr));
-        return CommandOutput {delivery::describe(summary), withoutLineBreak(delivery::toJson(summary)),
-                              deliveryWarnings(summary)};
+        if (line.json)
+            return CommandOutput {{}, withoutLineBreak(delivery::toJson(summary)), deliveryWarnings(summary)};
+        return CommandOutput {delivery::describe(summary), {}, {}};
     });
 }
 

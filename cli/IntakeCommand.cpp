@@ -9,8 +9,9 @@ int intakeCommand(const CommandLine& line)
 {
     return reportOutcome(line, [&] {
         const intake::IntakeSummary summary = intake::runIntake(line.document, workingFolder(line));
-        return CommandOutput {intake::describe(summary), withoutLineBreak(intake::toJson(summary)),
-                              intakeWarnings(summary)};
+        if (line.json)
+            return CommandOutput {{}, withoutLineBreak(intake::toJson(summary)), intakeWarnings(summary)};
+        return CommandOutput {intake::describe(summary), {}, {}};
     });
 }
 
