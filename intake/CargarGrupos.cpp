@@ -89,13 +89,14 @@ void CargarGrupos(IntakeContext& context)
             const AttributeReader attribute(group.element);
             const std::string teaching = attribute("CodigoEnsenanza");
 
-            const ElementRef self = describeKeyed(group, centre::Collection::Groups);
+            // Made only for the summary's notes: most groups have none.
+            const auto self = [&group] { return describeKeyed(group, centre::Collection::Groups); };
 
             std::string tutor = attribute("CodigoTutor");
             if (!tutors.contains(tutor)) {
                 if (!tutor.empty())
                     context.summary.warnings.push_back(
-                        {self,
+                        {self(),
                          "tiene como tutor a " + text::toUtf8(tutor)
                              + ", que no es ninguno de los profesores cargados; se ha cargado sin tutor"});
                 tutor.clear();
@@ -106,7 +107,7 @@ void CargarGrupos(IntakeContext& context)
                 if (const auto found = teachings.names.find(teaching); found != teachings.names.end())
                     description = group.name + " (" + found->second + ")";
                 else
-                    context.summary.warnings.push_back({self,
+                    context.summary.warnings.push_back({self(),
                                                         "tiene la enseñanza " + text::toUtf8(teaching) + ", que "
                                                             + notInList(teachings.listed, "enseñanzas")
                                                             + "; se ha cargado sin el nombre de la enseñanza"});
@@ -125,7 +126,7 @@ void CargarGrupos(IntakeContext& context)
 
             context.groupShortCodes[i] = group.key;
             if (group.key != group.code)
-                noteShortCode(context, tables::GRUPOST, self, group.key, describeHolder(context.keys, group));
+                noteShortCode(context, tables::GRUPOST, self(), group.key, describeHolder(context.keys, group));
         }
     }
     closeLoaderTable(context, table);

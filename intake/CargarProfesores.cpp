@@ -55,14 +55,15 @@ void CargarProfesores(IntakeContext& context)
         const dbase::Table::Field nombreField = table.field(field::NOMBRE);
         const dbase::Table::Field departField = table.field(field::DEPART);
         for (const centre::KeyedElement& teacher : teachers) {
-            const ElementRef self = describeKeyed(teacher, centre::Collection::Teachers);
+            // Made only for the summary's notes: most teachers have none.
+            const auto self = [&teacher] { return describeKeyed(teacher, centre::Collection::Teachers); };
 
             std::string department = AttributeReader(teacher.element)("CodigoDep");
             if (!department.empty()) {
                 if (const auto found = departments.names.find(department); found != departments.names.end())
                     department = found->second;
                 else
-                    context.summary.warnings.push_back({self,
+                    context.summary.warnings.push_back({self(),
                                                         "tiene el departamento " + text::toUtf8(department) + ", que "
                                                             + notInList(departments.listed, "departamentos")
                                                             + "; se ha cargado con el código en lugar del nombre"});
@@ -75,7 +76,7 @@ void CargarProfesores(IntakeContext& context)
             table.post();
 
             if (teacher.storedKey() != teacher.code)
-                noteShortCode(context, tables::PROFT, self, teacher.storedKey(), describeHolder(context.keys, teacher));
+                noteShortCode(context, tables::PROFT, self(), teacher.storedKey(), describeHolder(context.keys, teacher));
         }
     }
     closeLoaderTable(context, table);
