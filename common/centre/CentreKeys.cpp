@@ -28,18 +28,12 @@ std::string_view pathOf(Collection collection)
     return path::groups;
 }
 
-// Read through a view of the document's text, which nearly every value can be taken from as it
-// stands: a centre has thousands of teachers, rooms and groups, and no copy is made but the name.
-std::string nameOf(const xml::Element& element, Collection collection, std::string& scratch)
+std::string nameOf(const xml::Element& element, Collection collection)
 {
     if (collection != Collection::Teachers)
-        return std::string(xml::attributeValue(element, attribute::Denominacion, scratch));
-    std::string name(xml::attributeValue(element, attribute::Nombre, scratch));
-    name += ", ";
-    name += xml::attributeValue(element, attribute::Apellido1, scratch);
-    name += " ";
-    name += xml::attributeValue(element, attribute::Apellido2, scratch);
-    return name;
+        return xml::attributeValue(element, attribute::Denominacion);
+    return xml::attributeValue(element, attribute::Nombre) + ", " + xml::attributeValue(element, attribute::Apellido1)
+        + " " + xml::attributeValue(element, attribute::Apellido2);
 }
 
 // The elements that the collection's loader loads, still without their keys.
@@ -50,7 +44,6 @@ std::vector<KeyedElement> readCollection(const xml::Document& document, Collecti
     if (!holdsData(elements.size()))
         return read;
     read.reserve(elements.size());
-    std::string scratch;
     for (const xml::Element& element : elements) {
         KeyedElement& keyed = read.emplace_back();
         keyed.element = element;
@@ -58,7 +51,7 @@ std::vector<KeyedElement> readCollection(const xml::Document& document, Collecti
         // that 1252 cannot spell reads back from its key only through the code as written.
         keyed.realCode = std::string(text::trimControls(element.attribute(attribute::Codigo)));
         keyed.code = text::toCp1252(keyed.realCode);
-        keyed.name = nameOf(element, collection, scratch);
+        keyed.name = nameOf(element, collection);
         keyed.line = element.line();
     }
     return read;
