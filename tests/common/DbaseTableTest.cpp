@@ -172,6 +172,38 @@ TEST_F(DbaseTable, EditsAreStoredWhenPostedOnly)
     EXPECT_EQ(column(table, "COUNT"), (std::vector<std::string> {"10", "2"}));
 }
 
+// Rows appended like the last one carry its fields but those set anew; a move in between, or no
+// row posted yet, gives a blank row as append() does.
+TEST_F(DbaseTable, AppendLikeLastStartsFromTheRowJustPosted)
+{
+    table.appendLikeLast(); // nothing posted yet: blank
+    table.setText("NAME", "Ana");
+    table.post();
+    appendRow("Bea", true, 2, 2.5);
+    table.appendLikeLast();
+    table.setText("NAME", "Ceci");
+    table.post();
+    table.appendLikeLast();
+    table.setInteger("COUNT", 4);
+    table.appendLikeLast(); // the pending row is posted first, and is the one copied
+    table.setText("NAME", "Dora");
+    table.post();
+    ASSERT_TRUE(table.locate("NAME", "Ceci")); // a move: what follows starts blank
+    table.appendLikeLast();
+    table.setText("NAME", "Eva");
+    table.post();
+    table.appendLikeLast(); // found by a locate index made before it was appended
+    table.setText("NAME", "Fe");
+    table.post();
+    ASSERT_TRUE(table.locate("NAME", "Fe"));
+    EXPECT_EQ(table.text("ACTIVE"), "");
+    reopen();
+    EXPECT_EQ(column(table, "NAME"), (std::vector<std::string> {"Ana", "Bea", "Ceci", "Ceci", "Dora", "Eva", "Fe"}));
+    EXPECT_EQ(column(table, "ACTIVE"), (std::vector<std::string> {"", "T", "T", "T", "T", "", ""}));
+    EXPECT_EQ(column(table, "COUNT"), (std::vector<std::string> {"", "2", "2", "4", "4", "", ""}));
+    EXPECT_EQ(column(table, "PRICE"), (std::vector<std::string> {"", "2.5", "2.5", "2.5", "2.5", "", ""}));
+}
+
 TEST_F(DbaseTable, LocatesFirstExactMatchAfterAppendsAndEdits)
 {
     appendRow("55", true, 1, 0);
