@@ -9,13 +9,6 @@
 
 namespace quelvane::dbase {
 
-namespace {
-
-// Pieces of a quarter of a megabyte: few writes, and the same few pages of memory reused.
-constexpr std::size_t writeAheadPiece = 256 * 1024;
-
-} // namespace
-
 RecordFile::RecordFile(platform::ExclusiveFile&& file, std::string bytes, const TableLayout& layout, std::string label,
                        Origin origin)
     : file_(std::move(file))
@@ -32,23 +25,14 @@ RecordFile::RecordFile(platform::ExclusiveFile&& file, std::string bytes, const 
     bytes_.resize(headerLength_ + rows_ * recordLength_);
 }
 
-void RecordFile::append(std::string_view record)
-{
-    bytes_ += record;
-    ++rows_;
-    changed_ = true;
-}
-
 void RecordFile::overwrite(std::size_t row, std::string_view record)
 {
     std::memcpy(bytes_.data() + headerLength_ + row * recordLength_, record.data(), recordLength_);
     changed_ = true;
 }
 
-void RecordFile::writeAheadIfDue()
+void RecordFile::writeAhead()
 {
-    if (!writesAhead_ || bytes_.size() - headerLength_ < writeAheadPiece)
-        return;
     const std::string_view held = std::string_view(bytes_).substr(headerLength_);
     file_.writeAt(headerLength_ + writtenRows_ * recordLength_, held);
     writtenRows_ = rows_;

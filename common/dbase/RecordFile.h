@@ -38,10 +38,20 @@ public:
     bool isLive(std::size_t row) const { return bytes_[headerLength_ + row * recordLength_] != deletedFlag; }
 
     // A row added at the end, or one stored row replaced: in memory, until writeAheadIfDue() or commit().
-    void append(std::string_view record);
+    // Inline with the check of writeAheadIfDue, as a loader appends hundreds of thousands of rows.
+    void append(std::string_view record)
+    {
+        bytes_ += record;
+        ++rows_;
+        changed_ = true;
+    }
     void overwrite(std::size_t row, std::string_view record);
     // For a table that writes ahead, the rows held in memory go to the file once they fill a piece.
-    void writeAheadIfDue();
+    void writeAheadIfDue()
+    {
+        if (writesAhead_ && bytes_.size() - headerLength_ >= writeAheadPiece)
+            writeAhead();
+    }
     // Room for `rows` rows in all, so that appending up to that many moves nothing already stored.
     void reserve(std::size_t rows);
     // The rows written ahead back in memory, and no more writing ahead: the file is whole in
@@ -57,6 +67,11 @@ public:
     void close();
 
 private:
+    // Pieces of a quarter of a megabyte: few writes, and the same few pages of memory reused.
+    static constexpr std::size_t writeAheadPiece = 256 * 1024;
+
+    void writeAhead();
+
     platform::ExclusiveFile file_;
     std::string label_;
     std::size_t headerLength_ = 0;
