@@ -324,5 +324,11 @@ target_row() { # label, figure, limit: a row of the targets table; what it misse
     fi
 } >"$work/results.md"
 
+# The profiles below the figures are taken by hand (perf, callgrind) and kept from run to run.
+kept=""
+[ -f "$results" ] && kept="$(sed -n '/^## Profile/,$p' "$results")"
+if [ -n "$kept" ]; then
+    printf '\n%s\n' "$kept" >>"$work/results.md"
+fi
 cp "$work/results.md" "$results"
 cat "$results"
