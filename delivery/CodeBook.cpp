@@ -12,7 +12,7 @@ constexpr std::size_t roomCodeWidth = 20; // AULAT.ABREV_GESTION
 
 CodeBook CodeBook::fromCentreDocument(const xml::Document& document)
 {
-    return CodeBook(centre::assignKeys(document));
+    return CodeBook(centre::assignKeys(document, centre::Names::KeysOnly));
 }
 
 CodeBook::CodeBook(const centre::CentreKeys& keys)

@@ -37,7 +37,7 @@ std::string nameOf(const xml::Element& element, Collection collection)
 }
 
 // The elements that the collection's loader loads, still without their keys.
-std::vector<KeyedElement> readCollection(const xml::Document& document, Collection collection)
+std::vector<KeyedElement> readCollection(const xml::Document& document, Collection collection, Names names)
 {
     const std::vector<xml::Element> elements = document.selectNodes(pathOf(collection));
     std::vector<KeyedElement> read;
@@ -51,7 +51,8 @@ std::vector<KeyedElement> readCollection(const xml::Document& document, Collecti
         // that 1252 cannot spell reads back from its key only through the code as written.
         keyed.realCode = std::string(text::trimControls(element.attribute(attribute::Codigo)));
         keyed.code = text::toCp1252(keyed.realCode);
-        keyed.name = nameOf(element, collection);
+        if (names == Names::Read || (collection == Collection::Rooms && keyed.code.empty()))
+            keyed.name = nameOf(element, collection);
         keyed.line = element.line();
     }
     return read;
@@ -122,24 +123,24 @@ const std::vector<KeyedElement>& CentreKeys::of(Collection collection) const
     return groups;
 }
 
-CentreKeys assignKeys(const xml::Document& document)
+CentreKeys assignKeys(const xml::Document& document, Names names)
 {
     CentreKeys keys;
     // Subjects and activity types share ASIGNOMT and its lists; the activity types come second,
     // so their keys depend on those the subjects took.
     SubjectLists lists;
     SubjectHolders holders;
-    keys.subjects = readCollection(document, Collection::Subjects);
+    keys.subjects = readCollection(document, Collection::Subjects, names);
     keySubjects(keys.subjects, Collection::Subjects, lists, holders);
-    keys.activityTypes = readCollection(document, Collection::ActivityTypes);
+    keys.activityTypes = readCollection(document, Collection::ActivityTypes, names);
     keySubjects(keys.activityTypes, Collection::ActivityTypes, lists, holders);
 
     // Teachers' keys are not shortened: the list keeps the whole key and the table cuts it.
-    keys.teachers = readCollection(document, Collection::Teachers);
+    keys.teachers = readCollection(document, Collection::Teachers, names);
     numberKeys(keys.teachers, Collection::Teachers, LongKeys::Kept);
-    keys.rooms = readCollection(document, Collection::Rooms);
+    keys.rooms = readCollection(document, Collection::Rooms, names);
     numberKeys(keys.rooms, Collection::Rooms, LongKeys::Shortened);
-    keys.groups = readCollection(document, Collection::Groups);
+    keys.groups = readCollection(document, Collection::Groups, names);
     numberKeys(keys.groups, Collection::Groups, LongKeys::Shortened);
     return keys;
 }

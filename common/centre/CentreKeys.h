@@ -62,9 +62,14 @@ struct CentreKeys {
     const KeyedElement& at(const Place& place) const { return of(place.collection)[place.index]; }
 };
 
+// Whether the elements' names are read: the loaders store them and name elements by them, while
+// a reader of keys alone (delivery) needs only those of rooms without a code, which are keyed by
+// their name. Left unread, KeyedElement::name is empty.
+enum class Names { Read, KeysOnly };
+
 // Gives every element that the loaders key its key, as the loaders store it: subjects and
 // activity types by the subject variant of AsignarAbrev, teachers, rooms and groups by its
 // numbering variant.
-CentreKeys assignKeys(const xml::Document& document);
+CentreKeys assignKeys(const xml::Document& document, Names names = Names::Read);
 
 } // namespace quelvane::centre

@@ -5,6 +5,7 @@
 #include "common/xml/Document.h"
 #include "delivery/CodeBook.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
@@ -127,6 +128,19 @@ TEST_P(CentreKeysTable, KeysInDocumentOrderAndBackToTheirCodes)
     const xml::Document document = parsed(GetParam().body);
     const CentreKeys keys = assignKeys(document);
     const delivery::CodeBook book(keys);
+    // Delivery reads the keys without the names: the same keys and holders, and no name read but
+    // that of a room without a code, which is its key's source.
+    const CentreKeys keysOnly = assignKeys(document, Names::KeysOnly);
+    for (const CollectionPath& collection : collections) {
+        const std::vector<KeyedElement>& withNames = keys.of(collection.collection);
+        const std::vector<KeyedElement>& without = keysOnly.of(collection.collection);
+        EXPECT_EQ(keysOf(without), keysOf(withNames)) << collection.name;
+        for (std::size_t i = 0; i < std::min(without.size(), withNames.size()); ++i) {
+            EXPECT_EQ(without[i].holder, withNames[i].holder) << collection.name << " " << i;
+            const bool named = collection.collection == Collection::Rooms && without[i].code.empty();
+            EXPECT_EQ(without[i].name, named ? withNames[i].name : std::string()) << collection.name << " " << i;
+        }
+    }
 
     std::map<Collection, std::set<std::string>> keysMet; // ASIGNOMT's for subjects and types alike
     for (const CollectionPath& collection : collections) {
