@@ -122,31 +122,17 @@ struct Shape {
 
 // About two weekly sessions a subject, so that a group's 15 subjects fill some 30 of the 35
 // slots, as a real week does; "02,75" and "01,50" take intake's minute-spreading rules.
-const Shape usualShape {30,
-                        true,
-                        8,
-                        true,
-                        150,
-                        80,
-                        100,
-                        1,
-                        {'L', 'M', 'X', 'J', 'V'},
-                        7,
-                        55,
-                        {"01,00", "01,00", "02,00", "02,00", "02,00", "03,00", "04,00", "02,75", "01,50", "00,00"}};
+const Shape usualShape {
+    30,   true, 8,
+    true, 150,  80,
+    100,  1,    {'L', 'M', 'X', 'J', 'V'},
+    7,    55,   {"01,00", "01,00", "02,00", "02,00", "02,00", "03,00", "04,00", "02,75", "01,50", "00,00"}};
 // Some four weekly sessions a subject, with the same spreading cases among them.
-const Shape denseShape {34,
-                        false,
-                        8,
-                        false,
-                        178,
-                        70,
-                        98,
-                        6,
-                        {'L', 'M', 'X', 'J', 'V', 'S'},
-                        6,
-                        55,
-                        {"03,00", "04,00", "04,00", "05,00", "06,00", "03,00", "04,00", "02,75", "04,50", "00,00"}};
+const Shape denseShape {
+    34,    false, 8,
+    false, 178,   70,
+    98,    6,     {'L', 'M', 'X', 'J', 'V', 'S'},
+    6,     55,    {"03,00", "04,00", "04,00", "05,00", "06,00", "03,00", "04,00", "02,75", "04,50", "00,00"}};
 
 } // namespace
 

@@ -91,7 +91,8 @@ SubjectsOfGroups readSubjects(IntakeContext& context, const std::vector<xml::Ele
             const std::string_view horas = attribute.view("Horas", horasText);
             // The keys that delivery finds the rows by: the short codes that intake gave out, where
             // the code itself was not usable as a key (too long, or taken).
-            const auto shortCode = code.empty() ? context.subjectShortCodes.end() : context.subjectShortCodes.find(code);
+            const auto shortCode
+                = code.empty() ? context.subjectShortCodes.end() : context.subjectShortCodes.find(code);
             const bool known = shortCode != context.subjectShortCodes.end();
             if (!code.empty() && !known)
                 context.summary.warnings.push_back(

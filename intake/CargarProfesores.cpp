@@ -76,7 +76,8 @@ void CargarProfesores(IntakeContext& context)
             table.post();
 
             if (teacher.storedKey() != teacher.code)
-                noteShortCode(context, tables::PROFT, self(), teacher.storedKey(), describeHolder(context.keys, teacher));
+                noteShortCode(context, tables::PROFT, self(), teacher.storedKey(),
+                              describeHolder(context.keys, teacher));
         }
     }
     closeLoaderTable(context, table);
