@@ -123,16 +123,34 @@ struct Shape {
 // About two weekly sessions a subject, so that a group's 15 subjects fill some 30 of the 35
 // slots, as a real week does; "02,75" and "01,50" take intake's minute-spreading rules.
 const Shape usualShape {
-    30,   true, 8,
-    true, 150,  80,
-    100,  1,    {'L', 'M', 'X', 'J', 'V'},
-    7,    55,   {"01,00", "01,00", "02,00", "02,00", "02,00", "03,00", "04,00", "02,75", "01,50", "00,00"}};
+    .subjects = 30,
+    .subjectsScale = true,
+    .activityTypes = 8,
+    .activityTypesScale = true,
+    .teachers = 150,
+    .rooms = 80,
+    .groups = 100,
+    .groupsPerCode = 1,
+    .days = {'L', 'M', 'X', 'J', 'V'},
+    .slotsPerDay = 7,
+    .slotMinutes = 55,
+    .hours = {"01,00", "01,00", "02,00", "02,00", "02,00", "03,00", "04,00", "02,75", "01,50", "00,00"},
+};
 // Some four weekly sessions a subject, with the same spreading cases among them.
 const Shape denseShape {
-    34,    false, 8,
-    false, 178,   70,
-    98,    6,     {'L', 'M', 'X', 'J', 'V', 'S'},
-    6,     55,    {"03,00", "04,00", "04,00", "05,00", "06,00", "03,00", "04,00", "02,75", "04,50", "00,00"}};
+    .subjects = 34,
+    .subjectsScale = false,
+    .activityTypes = 8,
+    .activityTypesScale = false,
+    .teachers = 178,
+    .rooms = 70,
+    .groups = 98,
+    .groupsPerCode = 6,
+    .days = {'L', 'M', 'X', 'J', 'V', 'S'},
+    .slotsPerDay = 6,
+    .slotMinutes = 55,
+    .hours = {"03,00", "04,00", "04,00", "05,00", "06,00", "03,00", "04,00", "02,75", "04,50", "00,00"},
+};
 
 } // namespace
 
@@ -210,7 +228,7 @@ int main(int argc, char** argv)
         for (int slot = 0; slot < shape.slotsPerDay; ++slot) {
             const int start = 8 * 60 + slot * shape.slotMinutes + (slot >= 3 ? 30 : 0);
             const int end = start + shape.slotMinutes;
-            char times[32];
+            char times[64]; // room for any int, which the compiler cannot rule out
             std::snprintf(times, sizeof times, "%02d:%02d\" HoraFin=\"%02d:%02d", start / 60, start % 60, end / 60,
                           end % 60);
             out << "    <Sesion Dia=\"" << day << "\" HoraInicio=\"" << times << "\"/>\n";
