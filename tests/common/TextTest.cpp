@@ -1,8 +1,12 @@
 #include "common/text/Text.h"
 
 #include "common/Error.h"
+#include "common/text/Utf8.h"
+#include "common/text/Windows1252.h"
 
 #include <gtest/gtest.h>
+#include <initializer_list>
+#include <utility>
 
 using namespace quelvane;
 using namespace quelvane::text;
@@ -57,6 +61,92 @@ TEST(Text, StrictUtf8RefusesWhatIsNotUtf8)
               std::optional<std::string>("Ba\xF1o \x80 ? ?"));
     for (const std::string bad : {"Ba\xF1o", "\xC3", "\xE2\x82", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80"})
         EXPECT_EQ(strictUtf8ToCp1252(bad), std::nullopt) << toUtf8(bad);
+}
+
+// One bad byte at a time: the lenient reading marks each with "?" and goes on at the next byte,
+// the strict readings refuse the text.
+struct Utf8Case {
+    std::string bytes;
+    Utf8Sequence::Kind kind; // of the first sequence
+    char32_t character;
+    std::size_t length;
+    std::string lenient; // toCp1252 of the whole text
+};
+
+class Utf8Policy : public testing::TestWithParam<Utf8Case> { };
+
+TEST_P(Utf8Policy, DecodesOrTakesOneBadByte)
+{
+    const Utf8Case& c = GetParam();
+    const Utf8Sequence sequence = decodeUtf8(c.bytes);
+    EXPECT_EQ(sequence.kind, c.kind);
+    EXPECT_EQ(sequence.character, c.character);
+    EXPECT_EQ(sequence.length, c.length);
+    EXPECT_EQ(toCp1252(c.bytes), c.lenient);
+    // Every case is one sequence, good or bad, with what follows it.
+    const bool valid = c.kind == Utf8Sequence::Kind::Character;
+    EXPECT_EQ(validUtf8(c.bytes), valid);
+    EXPECT_EQ(strictUtf8ToCp1252(c.bytes).has_value(), valid);
+}
+
+using Kind = Utf8Sequence::Kind;
+INSTANTIATE_TEST_SUITE_P(
+    Text, Utf8Policy,
+    testing::Values(
+        // Well formed, from one byte to four, up to the last code point.
+        Utf8Case {"A", Kind::Character, U'A', 1, "A"}, Utf8Case {"\xC3\xB1", Kind::Character, 0xF1, 2, "\xF1"},
+        Utf8Case {"\xE2\x82\xAC", Kind::Character, 0x20AC, 3, "\x80"},
+        Utf8Case {"\xF0\x9F\x98\x80", Kind::Character, 0x1F600, 4, "?"},
+        Utf8Case {"\xF4\x8F\xBF\xBF", Kind::Character, 0x10FFFF, 4, "?"},
+        // A byte that starts nothing: a stray continuation byte, leads that never lead.
+        Utf8Case {"\x80", Kind::Invalid, 0, 1, "?"}, Utf8Case {"\xFF", Kind::Invalid, 0, 1, "?"},
+        Utf8Case {"\xF5\x80\x80\x80", Kind::Invalid, 0, 1, "????"},
+        // Overlong forms, surrogates, past U+10FFFF: every byte of them is bad.
+        Utf8Case {"\xC0\xAF", Kind::Invalid, 0, 1, "??"}, Utf8Case {"\xE0\x80\xAF", Kind::Invalid, 0, 1, "???"},
+        Utf8Case {"\xF0\x80\x80\xAF", Kind::Invalid, 0, 1, "????"},
+        Utf8Case {"\xED\xA0\x80", Kind::Invalid, 0, 1, "???"},
+        Utf8Case {"\xF4\x90\x80\x80", Kind::Invalid, 0, 1, "????"},
+        // A broken lead does not swallow the good character after it.
+        Utf8Case {"\xC3"
+                  "A",
+                  Kind::Invalid, 0, 1, "?A"},
+        Utf8Case {"\xE2\x82"
+                  "A",
+                  Kind::Invalid, 0, 1, "??A"},
+        // Cut by the end of the text.
+        Utf8Case {"\xE2\x82", Kind::Cut, 0, 1, "??"}, Utf8Case {"\xF0\x9F\x98", Kind::Cut, 0, 1, "???"}));
+
+TEST(Text, EncodesEveryLengthOfSequence)
+{
+    for (const auto& [character, length] : std::initializer_list<std::pair<char32_t, std::size_t>> {
+             {0, 1}, {0x7F, 1}, {0x80, 2}, {0x7FF, 2}, {0x800, 3}, {0xFFFF, 3}, {0x10000, 4}, {0x10FFFF, 4}}) {
+        std::string bytes;
+        appendUtf8(bytes, character);
+        ASSERT_EQ(bytes.size(), length) << static_cast<unsigned>(character);
+        const Utf8Sequence back = decodeUtf8(bytes);
+        EXPECT_EQ(back.kind, Utf8Sequence::Kind::Character);
+        EXPECT_EQ(back.character, character);
+        EXPECT_EQ(back.length, length);
+    }
+}
+
+// The one table both directions and both readings use.
+TEST(Text, Windows1252TableGoesBothWays)
+{
+    int undefined = 0;
+    for (int b = 0; b < 256; ++b) {
+        const auto byte = static_cast<unsigned char>(b);
+        const std::optional<char32_t> character = windows1252Character(byte);
+        if (!character) {
+            ++undefined;
+            continue;
+        }
+        EXPECT_EQ(windows1252Byte(*character), std::optional<unsigned char>(byte)) << b;
+    }
+    EXPECT_EQ(undefined, 5);
+    EXPECT_EQ(windows1252Byte(0x81), std::nullopt); // the undefined bytes stand for no character
+    EXPECT_EQ(windows1252Byte(0x20AC), std::optional<unsigned char>(0x80));
+    EXPECT_EQ(windows1252Byte(0x3A9), std::nullopt); // Ω
 }
 
 TEST(Text, PrintableEscapesEveryControlCharacter)
