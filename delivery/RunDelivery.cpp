@@ -1,6 +1,7 @@
 #include "common/Error.h"
 #include "common/WorkingTables.h"
 #include "common/centre/CentreNames.h"
+#include "common/centre/CentreRoot.h"
 #include "common/dbase/SequentialTable.h"
 #include "common/dbase/Table.h"
 #include "common/hash/Sha256.h"
@@ -118,18 +119,6 @@ void requireFields(DeliveryTables& t, const fs::path& folder)
     requireFields(t.tramos, {field::DIHO, field::HORADESDE, field::HORAHASTA});
 }
 
-xml::Element centreRoot(const xml::Document& document, const fs::path& file)
-{
-    const xml::Element root = document.documentElement();
-    if (root.isNull())
-        throw Error("El documento " + platform::pathText(file) + " no tiene elemento raíz.");
-    if (root.name() != "Centro") {
-        throw Error("El documento " + platform::pathText(file) + " no es un documento del centro: su elemento raíz es «"
-                    + root.name() + "» y debería ser «Centro».");
-    }
-    return root;
-}
-
 // The header value as intake would have stored it: trimmed and passed through Windows-1252,
 // so that a character the tables cannot hold comes back as "?" here too.
 std::string headerValue(const xml::Element& root, std::string_view name)
@@ -172,7 +161,7 @@ DeliverySummary runDelivery(const fs::path& centreDocument, const fs::path& work
     hash::Sha256 digest;
     xml::Document document = xml::Document::loadForReading(
         centreDocument, [&digest](std::string_view piece) { digest.update(piece); }, centre::path::keyed);
-    const xml::Element oldRoot = centreRoot(document, centreDocument);
+    const xml::Element oldRoot = centre::centreRoot(document, centreDocument);
     const std::string codigo = headerValue(oldRoot, "Codigo");
     const std::string nombre = headerValue(oldRoot, "Nombre");
     const std::string cursoEscolar = headerValue(oldRoot, "CursoEscolar");

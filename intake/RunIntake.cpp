@@ -1,5 +1,6 @@
 #include "common/Error.h"
 #include "common/WorkingTables.h"
+#include "common/centre/CentreRoot.h"
 #include "common/dbase/Table.h"
 #include "common/hash/Sha256.h"
 #include "common/platform/ApplicationData.h"
@@ -59,10 +60,7 @@ xml::Document loadCentreDocument(const fs::path& file, const std::function<void(
     if (const auto detail = platform::missingFileDetail(file, "el documento del centro"))
         throw MissingInput(std::string(platform::intakeInputMissing), *detail);
     xml::Document document = xml::Document::loadForReading(file, seen);
-    const xml::Element root = document.documentElement();
-    if (root.isNull() || root.name() != "Centro")
-        throw Error("El archivo " + platform::pathText(file) + " no es un documento del centro: su elemento raíz es «"
-                    + (root.isNull() ? std::string() : root.name()) + "» en lugar de «Centro».");
+    centre::centreRoot(document, file);
     return document;
 }
 
