@@ -24,21 +24,6 @@ using namespace workfolder;
 
 namespace {
 
-// The fields by which the rows of each table are told apart.
-std::vector<std::string_view> keyFields(std::string_view table)
-{
-    using namespace tables;
-    if (table == ASIGNOMT)
-        return {field::COD};
-    if (table == PROFT || table == AULAT || table == GRUPOST)
-        return {field::ABREV};
-    if (table == DIASHORAST)
-        return {field::DIHO};
-    if (table == COUNTSES)
-        return {field::DURACION};
-    return {field::CGRUP, field::CASIG};
-}
-
 // The scratch folder goes where the working folder is not, so that not even a hidden folder
 // appears in it while the dry run works.
 fs::path scratchParent()
@@ -116,7 +101,7 @@ CheckReport checkIntake(const fs::path& centreDocument, const fs::path& workingF
             if (text::upperAscii(name) == dbf)
                 current = workingFolder / name;
         report.tables.push_back(
-            compareTables(table, keyFields(table), current, dbase::tableFile(scratch.path(), table)));
+            compareTables(table, tables::keyFields(table), current, dbase::tableFile(scratch.path(), table)));
     }
     for (const std::string& name : replaced) {
         std::error_code error;
