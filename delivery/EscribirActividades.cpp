@@ -268,7 +268,7 @@ constexpr std::size_t markupPiece = 1 << 20;
 
 class ActivityWriter {
 public:
-    ActivityWriter(const ActivityTables& tables, const CodeBook& codes, xml::StreamedSave& output)
+    ActivityWriter(DeliveryTables& tables, const CodeBook& codes, xml::StreamedSave& output)
         : tables_(tables)
         , codes_(codes)
         , output_(output)
@@ -501,7 +501,7 @@ private:
             entry.firstKeys.push_back(rowKey());
     }
 
-    const ActivityTables& tables_;
+    DeliveryTables& tables_;
     const CodeBook& codes_;
     xml::StreamedSave& output_;
     const dbase::SequentialTable::Field asig_;
@@ -542,7 +542,7 @@ private:
 
 } // namespace
 
-DeliverySummary EscribirActividades(const ActivityTables& tables, const CodeBook& codes, xml::StreamedSave& output)
+DeliverySummary EscribirActividades(DeliveryTables& tables, const CodeBook& codes, xml::StreamedSave& output)
 {
     ActivityWriter writer(tables, codes, output);
     writer.writeLessons();

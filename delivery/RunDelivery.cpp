@@ -55,31 +55,6 @@ void requireInputs(const fs::path& centreDocument, const fs::path& workingFolder
                                  "de pasarlo.");
 }
 
-// The seven tables of a run, opened in this order and closed in the same order. Nothing is read
-// from ASIGT; it is held with the others so that the host cannot use the working tables mid-run,
-// and opened as SOLUC is, a piece at a time, so that its rows are not all read for nothing.
-// SOLUC, which may run to a million rows, is read as it is walked.
-struct DeliveryTables {
-    dbase::SequentialTable soluc;
-    dbase::Table grupos;
-    dbase::Table profesores;
-    dbase::Table aulas;
-    dbase::Table asignaturas;
-    dbase::Table tramos;
-    dbase::SequentialTable asig;
-
-    void close()
-    {
-        soluc.close();
-        grupos.close();
-        profesores.close();
-        aulas.close();
-        asignaturas.close();
-        tramos.close();
-        asig.close();
-    }
-};
-
 DeliveryTables openTables(const fs::path& folder)
 {
     const auto open
@@ -215,9 +190,7 @@ DeliverySummary runDelivery(const fs::path& centreDocument, const fs::path& work
     if (fs::is_regular_file(outputFile, error))
         previous.emplace(platform::timetableCopyFolder(), outputFile);
     xml::StreamedSave output(document, horario, outputFile);
-    DeliverySummary summary = EscribirActividades(ActivityTables {tables.soluc, tables.grupos, tables.profesores,
-                                                                  tables.aulas, tables.asignaturas, tables.tramos},
-                                                  codes, output);
+    DeliverySummary summary = EscribirActividades(tables, codes, output);
     tables.close();
     // Placed rows of which none could be translated: an empty timetable must not replace the
     // one the school has, nor be reported as done.
