@@ -67,15 +67,7 @@ xml::Document loadCentreDocument(const fs::path& file, const std::function<void(
 IntakeSummary buildTables(const xml::Document& document, const fs::path& folder)
 {
     IntakeSummary summary;
-    IntakeContext context {.document = document,
-                           .folder = folder,
-                           .keys = centre::assignKeys(document),
-                           .sessionLengths = {0, 0, 0},
-                           .subjectShortCodes = {},
-                           .groupShortCodes = {},
-                           .valueErrors = {},
-                           .rowCounts = {},
-                           .summary = summary};
+    IntakeContext context(document, folder, summary);
     dbase::Table asignomt = CargarMaterias(context);
     CargarTiposActividad(context, asignomt);
     CargarProfesores(context);

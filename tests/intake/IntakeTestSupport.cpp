@@ -44,15 +44,7 @@ std::string centre(std::string_view body)
 
 LoaderRun::LoaderRun(std::string_view documentText)
     : document(xml::Document::parse(documentText, "prueba.xml"))
-    , context {.document = document,
-               .folder = folder.path(),
-               .keys = centre::assignKeys(document),
-               .sessionLengths = {0, 0, 0},
-               .subjectShortCodes = {},
-               .groupShortCodes = {},
-               .valueErrors = {},
-               .rowCounts = {},
-               .summary = summary}
+    , context(document, folder.path(), summary)
 {
 }
 
