@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 
 using namespace quelvane;
@@ -28,14 +27,14 @@ constexpr std::string_view earlierOutput = "<Centro><horario/></Centro>";
 
 // The working tables of the example, made once per process.
 struct WorkingTables {
-    ScratchFolder scratch {"delivery"};
+    ScratchFolder scratch;
     fs::path work = scratch.path() / "vtemp";
     fs::path documents = scratch.path() / "documentos";
     std::map<std::string, std::string> tables;
 
     WorkingTables()
     {
-        ::setenv("QUELVANE_BACKUP_DIR", (scratch.path() / "copias").c_str(), 1);
+        setVariable("QUELVANE_BACKUP_DIR", (scratch.path() / "copias").string());
         fs::create_directory(work);
         fs::create_directory(documents);
         intake::runIntake(fs::path(QUELVANE_FUZZ_EXAMPLE), work);
