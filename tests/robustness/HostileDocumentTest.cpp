@@ -1,7 +1,7 @@
 // Centre documents built to hurt, through whole runs of intake and delivery: each ends with a
 // clear error that leaves the working folder and the earlier timetable document as they were,
 // or with the same result as the plain example, within bounded time and memory. The parser's own
-// refusals are tested one by one in tests/common/XmlSafetyTest.cpp; here they meet the runs.
+// refusals are tested one by one in tests/common/xml/XmlSafetyTest.cpp; here they meet the runs.
 #include "RobustnessSupport.h"
 #include "TestEnvironment.h"
 #include "common/Error.h"

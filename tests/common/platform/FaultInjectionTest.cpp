@@ -1,6 +1,6 @@
 #include "common/platform/FaultInjection.h"
 
-#include "DbaseTestSupport.h"
+#include "TestFiles.h"
 #include "common/Error.h"
 #include "common/platform/ExclusiveFile.h"
 #include "common/platform/Files.h"
@@ -12,7 +12,7 @@
 
 using namespace quelvane;
 using namespace quelvane::platform;
-using quelvane::dbase::testing::ScratchFolder;
+using quelvane::testsupport::TempFolder;
 using quelvane::testsupport::namesIn;
 using quelvane::testsupport::writeFile;
 
@@ -32,8 +32,8 @@ std::vector<FileOperation> operations(const FaultInjection& faults)
 // file is still there with its bytes and nothing is left beside it.
 TEST(FaultInjection, EveryStepOfAnAtomicWriteFailsCleanly)
 {
-    ScratchFolder folder;
-    const fs::path target = folder / "salida.xml";
+    TempFolder folder;
+    const fs::path target = folder.path() / "salida.xml";
     writeFile(target, "old bytes");
     const std::string replacement(10000, 'n');
 
@@ -69,8 +69,8 @@ TEST(FaultInjection, EveryStepOfAnAtomicWriteFailsCleanly)
 // whose second piece fails, leaves the old file and nothing beside it.
 TEST(FaultInjection, AFileWrittenInPiecesAppearsWholeOrNotAtAll)
 {
-    ScratchFolder folder;
-    const fs::path target = folder / "salida.xml";
+    TempFolder folder;
+    const fs::path target = folder.path() / "salida.xml";
     writeFile(target, "old bytes");
     {
         AtomicFileWriter writer(target);
@@ -101,8 +101,8 @@ TEST(FaultInjection, AFileWrittenInPiecesAppearsWholeOrNotAtAll)
 
 TEST(FaultInjection, EachPlatformOperationReportsItsInjectedFailure)
 {
-    ScratchFolder folder;
-    const fs::path file = folder / "TABLA.DBF";
+    TempFolder folder;
+    const fs::path file = folder.path() / "TABLA.DBF";
     writeFile(file, "0123456789");
 
     struct Case {
@@ -113,9 +113,9 @@ TEST(FaultInjection, EachPlatformOperationReportsItsInjectedFailure)
     const std::vector<Case> cases {
         {"readFile open", [&] { readFile(file); }, "No se pudo abrir el archivo"},
         {"removeFile", [&] { removeFile(file); }, "No se pudo borrar el archivo"},
-        {"renameFile", [&] { renameFile(file, folder / "OTRA.DBF"); }, "No se pudo mover el archivo"},
-        {"createFolder", [&] { createFolder(folder / "sub"); }, "No se pudo crear la carpeta"},
-        {"linkFile", [&] { linkFile(file, folder / "OTRA.DBF"); }, "No se pudo enlazar el archivo"},
+        {"renameFile", [&] { renameFile(file, folder.path() / "OTRA.DBF"); }, "No se pudo mover el archivo"},
+        {"createFolder", [&] { createFolder(folder.path() / "sub"); }, "No se pudo crear la carpeta"},
+        {"linkFile", [&] { linkFile(file, folder.path() / "OTRA.DBF"); }, "No se pudo enlazar el archivo"},
         {"readFilePieces open", [&] { readFilePieces(file, [](std::string_view) {}); }, "No se pudo abrir el archivo"},
         {"syncFileData", [&] { syncFileData(file); }, "No se pudo guardar en el disco el archivo"},
         {"ExclusiveFile open", [&] { ExclusiveFile held(file); }, "No se pudo abrir el archivo"},
@@ -141,8 +141,8 @@ TEST(FaultInjection, EachPlatformOperationReportsItsInjectedFailure)
 // file go, so that the run's error is the only consequence.
 TEST(FaultInjection, ExclusiveFileStepsFailAndCloseReleasesTheFile)
 {
-    ScratchFolder folder;
-    const fs::path file = folder / "TABLA.DBF";
+    TempFolder folder;
+    const fs::path file = folder.path() / "TABLA.DBF";
     writeFile(file, "0123456789");
 
     {
@@ -183,8 +183,8 @@ TEST(FaultInjection, ExclusiveFileStepsFailAndCloseReleasesTheFile)
 
 TEST(FaultInjection, GuardsNestAndStayOnTheirThread)
 {
-    ScratchFolder folder;
-    const fs::path file = folder / "a.txt";
+    TempFolder folder;
+    const fs::path file = folder.path() / "a.txt";
     writeFile(file, "a");
 
     FaultInjection outer;
