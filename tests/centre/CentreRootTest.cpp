@@ -28,7 +28,8 @@ TEST_P(CentreRoot, AcceptsCentroAndNamesAnyOtherRoot)
     } catch (const Error& error) {
         message = error.what();
     }
-    EXPECT_EQ(message, GetParam().afterPath.empty() ? "" : "El archivo " + platform::pathText(file) + GetParam().afterPath);
+    EXPECT_EQ(message,
+              GetParam().afterPath.empty() ? "" : "El archivo " + platform::pathText(file) + GetParam().afterPath);
 }
 
 INSTANTIATE_TEST_SUITE_P(

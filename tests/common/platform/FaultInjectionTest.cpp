@@ -12,8 +12,8 @@
 
 using namespace quelvane;
 using namespace quelvane::platform;
-using quelvane::testsupport::TempFolder;
 using quelvane::testsupport::namesIn;
+using quelvane::testsupport::TempFolder;
 using quelvane::testsupport::writeFile;
 
 namespace {
