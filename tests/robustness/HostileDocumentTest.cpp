@@ -7,6 +7,7 @@
 #include "common/Error.h"
 #include "common/dbase/Table.h"
 #include "common/text/Text.h"
+#include "common/text/Utf8.h"
 #include "common/xml/Document.h"
 #include "delivery/Delivery.h"
 #include "intake/Intake.h"
@@ -66,19 +67,10 @@ std::string utf16(bool bigEndian)
     const std::string utf8 = replaced(example(), "encoding=\"UTF-8\"", "encoding=\"UTF-16\"");
     std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
     for (std::size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        char32_t code = lead;
-        std::size_t length = 1;
-        if (lead >= 0xE0) {
-            code = lead & 0x0Fu;
-            length = 3;
-        } else if (lead >= 0xC0) {
-            code = lead & 0x1Fu;
-            length = 2;
-        }
-        for (std::size_t k = 1; k < length; ++k)
-            code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
-        i += length;
+        // The example is UTF-8 of the Basic Multilingual Plane only: one UTF-16 unit a character.
+        const text::Utf8Sequence sequence = text::decodeUtf8(std::string_view(utf8).substr(i));
+        const char32_t code = sequence.character;
+        i += sequence.length;
         const char high = static_cast<char>(code >> 8);
         const char low = static_cast<char>(code & 0xFF);
         out += bigEndian ? std::string {high, low} : std::string {low, high};
