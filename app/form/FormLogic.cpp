@@ -115,7 +115,7 @@ void FormLogic::enterHost(const Handshake& handshake)
         showError(messages::hostWindowRefused(handshake.handle));
         return;
     }
-    state_.argumentCount = 2;
+    state_.insideHost = true;
     state_.hostWindow = handshake.handle;
     window_.showPanels(handshake.panels);
     // The host's window took ours with it: end instead of lingering without a window.
@@ -152,9 +152,14 @@ void FormLogic::BExportarClick()
 
 // Inside the host, an intake replaces the tables the host has been working on; what it would
 // lose is shown first. Alone, the window has "Revisar cambios…" for that.
+// The tables are built twice here, once in a scratch folder for the question and once by the
+// run. Building once would mean keeping the built tables, and the working folder's lock, for as
+// long as the question waits for the user, and the user may take minutes or say no; the second
+// build costs a fraction of a second even for the largest centres, and the run checks everything
+// afresh, so a document changed while the question waited is taken as it is then.
 bool FormLogic::confirmLosses()
 {
-    if (state_.argumentCount != 2 || !engine_.losses)
+    if (!state_.insideHost || !engine_.losses)
         return true;
     std::string losses;
     try {
@@ -250,7 +255,7 @@ void FormLogic::run(const FormEngine::Run& engine, std::string_view missingMessa
     else
         window_.showMessage(MessageKind::Warning, outcome.headline + "\n" + std::string(messages::finished),
                             outcome.summary);
-    if (state_.argumentCount == 2) {
+    if (state_.insideHost) {
         window_.closeWindow();
     }
 }
@@ -258,7 +263,7 @@ void FormLogic::run(const FormEngine::Run& engine, std::string_view missingMessa
 void FormLogic::inputMissing(std::string_view message, const std::string& details)
 {
     window_.showMessage(MessageKind::Information, std::string(message), details);
-    if (state_.argumentCount == 2) {
+    if (state_.insideHost) {
         state_.hostResult = report::HostResult::InputMissing;
         window_.closeWindow();
     }
@@ -295,7 +300,7 @@ void FormLogic::FormClose()
         return;
     }
     closed_ = true;
-    if (state_.argumentCount != 2) {
+    if (!state_.insideHost) {
         return;
     }
     try {

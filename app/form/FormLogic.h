@@ -28,9 +28,10 @@ struct FormState {
     std::filesystem::path centreDocument;
     // What the host reads at close (EstadoTransformado).
     report::HostResult hostResult = report::HostResult::NothingDone;
-    // 2 when the window lives inside the host's window; a run then closes it, and closing
-    // writes the result report (NumParametros).
-    std::int32_t argumentCount = 0;
+    // The window lives inside the host's window: a run then closes it, and closing writes the
+    // result report. The legacy form kept the number of arguments instead (NumParametros), the
+    // host passing two (the mode word and its window's handle) and nobody else any.
+    bool insideHost = false;
     // The host's window in host mode: whose process says which Vortimo.ini the host reads.
     std::uint32_t hostWindow = 0;
 };
