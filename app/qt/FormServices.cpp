@@ -164,14 +164,14 @@ QString fromPath(const std::filesystem::path& path)
     return QFile::decodeName(QByteArray::fromStdString(path.native()));
 }
 
-FormServices standardServices()
+FormServices standardServices(const store::Store& store)
 {
     FormServices services;
     services.chooseXmlFile = runOpenDialog;
     services.showMessage = runMessageBox;
     services.askYesNo = runQuestion;
     services.showText = runTextDialog;
-    const FormEngine engine = standardEngine();
+    const FormEngine engine = standardEngine(store);
     services.runIntake = engine.runIntake;
     services.runDelivery = engine.runDelivery;
     services.preview = engine.preview;

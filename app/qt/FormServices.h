@@ -38,7 +38,7 @@ struct FormServices {
     std::function<std::optional<QString>(const QString& file, help::HelpRequest request)> showHelp;
 };
 
-FormServices standardServices();
+FormServices standardServices(const store::Store& store);
 
 // A path as the engine takes it, without losing names that are not valid UTF-8 on disk, and back.
 std::filesystem::path toPath(const QString& path);

@@ -54,7 +54,7 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    app::TMForm MForm(std::move(settings), app::standardServices());
+    app::TMForm MForm(std::move(settings), app::standardServices(store::Store::ofUser()));
     QObject::connect(&MForm, &app::TMForm::closed, &application, &QCoreApplication::quit, Qt::QueuedConnection);
     MForm.show();
     return QApplication::exec();

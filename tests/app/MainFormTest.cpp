@@ -398,8 +398,8 @@ void MainFormTest::aBusyWorkingFolderIsSaid()
     file.close();
     world.dialogAnswers = {document, document};
     FormServices services = world.services();
-    services.runIntake = standardEngine().runIntake;
-    services.runDelivery = standardEngine().runDelivery;
+    services.runIntake = standardEngine(quelvane::store::Store::ofUser()).runIntake;
+    services.runDelivery = standardEngine(quelvane::store::Store::ofUser()).runDelivery;
     FormSettings settings;
     QDir(world.folder.path()).mkpath(QStringLiteral("VTEMP"));
     settings.workingFolder = toPath(world.path(QStringLiteral("VTEMP")));
