@@ -13,6 +13,7 @@
 #include "store/Backup.h"
 #include "store/BackupManifest.h"
 #include "store/IntakeRecord.h"
+#include "store/RecoveryNote.h"
 #include "tests/host/FillSoluc.h"
 #include "workfolder/Restore.h"
 #include "workfolder/SwapRecord.h"
