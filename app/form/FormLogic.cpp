@@ -2,14 +2,13 @@
 
 #include "app/form/Messages.h"
 #include "common/Error.h"
-#include "common/platform/ApplicationData.h"
 #include "common/platform/MissingInputText.h"
 #include "common/platform/PathText.h"
 #include "delivery/Delivery.h"
 #include "intake/Check.h"
 #include "intake/Intake.h"
-#include "workfolder/Backup.h"
-#include "workfolder/BackupText.h"
+#include "store/Backup.h"
+#include "store/BackupText.h"
 #include "workfolder/Restore.h"
 
 #include <ctime>
@@ -50,31 +49,31 @@ bool isFile(const std::filesystem::path& path)
 
 } // namespace
 
-FormEngine standardEngine()
+FormEngine standardEngine(const store::Store& store)
 {
     FormEngine engine;
-    engine.runIntake = [](const std::filesystem::path& document, const std::filesystem::path& workingFolder) {
-        const intake::IntakeSummary summary = intake::runIntake(document, workingFolder);
+    engine.runIntake = [store](const std::filesystem::path& document, const std::filesystem::path& workingFolder) {
+        const intake::IntakeSummary summary = intake::runIntake(store, document, workingFolder);
         return RunOutcome(intake::describe(summary), intake::noticeHeadline(summary));
     };
-    engine.runDelivery = [](const std::filesystem::path& document, const std::filesystem::path& workingFolder) {
-        return RunOutcome(delivery::describe(delivery::runDelivery(document, workingFolder, std::time(nullptr))));
+    engine.runDelivery = [store](const std::filesystem::path& document, const std::filesystem::path& workingFolder) {
+        return RunOutcome(
+            delivery::describe(delivery::runDelivery(store, document, workingFolder, std::time(nullptr))));
     };
-    engine.preview = [](const std::filesystem::path& document, const std::filesystem::path& workingFolder) {
-        return intake::describe(intake::checkIntake(document, workingFolder));
+    engine.preview = [store](const std::filesystem::path& document, const std::filesystem::path& workingFolder) {
+        return intake::describe(intake::checkIntake(store, document, workingFolder));
     };
-    engine.losses = [](const std::filesystem::path& document, const std::filesystem::path& workingFolder) {
-        return intake::describeLosses(intake::checkIntake(document, workingFolder));
+    engine.losses = [store](const std::filesystem::path& document, const std::filesystem::path& workingFolder) {
+        return intake::describeLosses(intake::checkIntake(store, document, workingFolder));
     };
-    engine.newestUndo = [](const std::filesystem::path& workingFolder) -> std::optional<UndoChoice> {
-        for (const workfolder::Backup& backup : workfolder::listBackups(platform::backupFolder(), workingFolder))
+    engine.newestUndo = [store](const std::filesystem::path& workingFolder) -> std::optional<UndoChoice> {
+        for (const store::Backup& backup : store::listBackups(store.backups(), workingFolder))
             if (backup.restoring.empty())
-                return UndoChoice {backup.id, workfolder::localTimeText(backup),
-                                   platform::pathText(backup.centreDocument)};
+                return UndoChoice {backup.id, store::localTimeText(backup), platform::pathText(backup.centreDocument)};
         return std::nullopt;
     };
-    engine.restore = [](const std::filesystem::path& workingFolder, const std::string& id) {
-        const workfolder::RestoreResult result = workfolder::restoreBackup(workingFolder, id);
+    engine.restore = [store](const std::filesystem::path& workingFolder, const std::string& id) {
+        const workfolder::RestoreResult result = workfolder::restoreBackup(store, workingFolder, id);
         return (result.recovered.empty() ? std::string() : result.recovered + "\n")
             + "Restaurada la copia de seguridad " + result.restored.id + " en la carpeta de trabajo "
             + platform::pathText(result.restored.workingFolder)

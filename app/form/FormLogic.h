@@ -3,6 +3,7 @@
 #include "app/form/FormWindow.h"
 #include "common/report/ReportLocation.h"
 #include "common/report/ResultReport.h"
+#include "store/Store.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -74,8 +75,8 @@ struct FormEngine {
     std::function<std::string(const std::filesystem::path& workingFolder, const std::string& id)> restore;
 };
 
-// The real intake and delivery.
-FormEngine standardEngine();
+// The real intake and delivery, keeping backups and timetable copies in `store`.
+FormEngine standardEngine(const store::Store& store);
 
 // The form without its toolkit: the state, the handshake with the host, the runs, the result
 // report and help. The window draws and forwards its events here; everything the form decides
@@ -83,7 +84,7 @@ FormEngine standardEngine();
 class FormLogic {
 public:
     // Keeps a reference to `window`, which must outlive the form.
-    FormLogic(FormSettings settings, FormWindow& window, FormEngine engine = standardEngine());
+    FormLogic(FormSettings settings, FormWindow& window, FormEngine engine);
 
     // Once the window's controls exist and before it is shown: reads the command line and, with
     // a host, embeds the window and picks its panel.

@@ -18,7 +18,7 @@ class GradientPanel;
 class TMForm : public QWidget, protected FormWindow {
     Q_OBJECT
 public:
-    TMForm(FormSettings settings, FormEngine engine = standardEngine(), QWidget* parent = nullptr);
+    TMForm(FormSettings settings, FormEngine engine, QWidget* parent = nullptr);
     ~TMForm() override;
 
     // Reads the command line and, with a host, goes into its window; once, before the window is

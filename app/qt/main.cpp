@@ -55,7 +55,7 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    app::TMForm MForm(std::move(settings));
+    app::TMForm MForm(std::move(settings), app::standardEngine(store::Store::ofUser()));
     MForm.start();
     QObject::connect(&MForm, &app::TMForm::closed, &application, &QCoreApplication::quit, Qt::QueuedConnection);
     MForm.show();

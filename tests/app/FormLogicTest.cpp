@@ -384,8 +384,9 @@ TEST(FormLogic, ABusyWorkingFolderIsSaid)
               "<Centro Codigo=\"1\"><Materias><Materia Codigo=\"MAT\"/><Materia Codigo=\"LEN\"/></Materias></Centro>");
     world.window.dialogAnswers = {world.document(), world.document()};
     FormEngine engine = world.engine();
-    engine.runIntake = standardEngine().runIntake;
-    engine.runDelivery = standardEngine().runDelivery;
+    const FormEngine real = standardEngine(quelvane::store::Store::ofUser());
+    engine.runIntake = real.runIntake;
+    engine.runDelivery = real.runDelivery;
     FormSettings settings = world.settings({});
     writeFile(settings.workingFolder / "SOLUC.DBF", "");
     auto form = world.makeForm(settings, engine);
