@@ -6,7 +6,6 @@
 #include "common/dbase/Table.h"
 #include "common/hash/Sha256.h"
 #include "common/platform/AbandonedWrites.h"
-#include "common/platform/ApplicationData.h"
 #include "common/platform/MissingInputText.h"
 #include "common/platform/PathText.h"
 #include "common/platform/RegionalTime.h"
@@ -20,6 +19,7 @@
 #include "delivery/EscribirActividades.h"
 #include "delivery/SolucFields.h"
 #include "delivery/TimetableLock.h"
+#include "store/TimetableCopies.h"
 #include "workfolder/FolderHold.h"
 
 #include <initializer_list>
@@ -101,17 +101,6 @@ std::string headerValue(const xml::Element& root, std::string_view name)
     return text::toUtf8(xml::attributeValue(root, name));
 }
 
-// Where intake kept its record; nowhere when this environment names no store, and then there is
-// no record to check against either.
-fs::path recordStore()
-{
-    try {
-        return platform::backupFolder();
-    } catch (const Error&) {
-        return {};
-    }
-}
-
 } // namespace
 
 fs::path outputPathFor(const fs::path& centreDocument)
@@ -121,7 +110,8 @@ fs::path outputPathFor(const fs::path& centreDocument)
     return centreDocument.parent_path() / name;
 }
 
-DeliverySummary runDelivery(const fs::path& centreDocument, const fs::path& workingFolder, std::time_t now)
+DeliverySummary runDelivery(const store::Store& store, const fs::path& centreDocument, const fs::path& workingFolder,
+                            std::time_t now)
 {
     requireInputs(centreDocument, workingFolder);
 
@@ -141,8 +131,7 @@ DeliverySummary runDelivery(const fs::path& centreDocument, const fs::path& work
     const std::string nombre = headerValue(oldRoot, "Nombre");
     const std::string cursoEscolar = headerValue(oldRoot, "CursoEscolar");
     const std::string version = headerValue(oldRoot, "Version");
-    std::vector<std::string> warnings
-        = checkCentre(recordStore(), workingFolder, centreDocument, codigo, digest.finishHex());
+    std::vector<std::string> warnings = checkCentre(store, workingFolder, centreDocument, codigo, digest.finishHex());
     const CodeBook codes = CodeBook::fromCentreDocument(document);
 
     // Only the header survives: every collection of the centre document goes with the old root,
@@ -163,7 +152,7 @@ DeliverySummary runDelivery(const fs::path& centreDocument, const fs::path& work
     const fs::path outputFile = outputPathFor(centreDocument);
     // Where no store can be named, no copy can be made either: only a document that is not there
     // yet can be written, and then there is nothing for another run to replace without a copy.
-    const fs::path copies = recordStore().empty() ? fs::path() : platform::timetableCopyFolder();
+    const fs::path copies = store.known() ? store.timetables() : fs::path();
     std::error_code error;
     std::optional<TimetableLock> documentLock;
     try {
@@ -188,7 +177,7 @@ DeliverySummary runDelivery(const fs::path& centreDocument, const fs::path& work
     // The document being replaced is copied while the new one is made, and kept once it is whole.
     std::optional<PendingTimetableCopy> previous;
     if (fs::is_regular_file(outputFile, error))
-        previous.emplace(platform::timetableCopyFolder(), outputFile);
+        previous.emplace(store.timetables(), outputFile);
     xml::StreamedSave output(document, horario, outputFile);
     DeliverySummary summary = EscribirActividades(tables, codes, output);
     tables.close();
@@ -209,7 +198,7 @@ DeliverySummary runDelivery(const fs::path& centreDocument, const fs::path& work
         throw;
     }
     if (previous)
-        pruneTimetableCopies(copies, outputFile, summary.previousKept->id);
+        store::pruneTimetableCopies(copies, outputFile, summary.previousKept->id);
     return summary;
 }
 

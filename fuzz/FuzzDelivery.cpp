@@ -37,7 +37,7 @@ struct WorkingTables {
         setVariable("QUELVANE_BACKUP_DIR", (scratch.path() / "copias").string());
         fs::create_directory(work);
         fs::create_directory(documents);
-        intake::runIntake(fs::path(QUELVANE_FUZZ_EXAMPLE), work);
+        intake::runIntake(store::Store::ofUser(), fs::path(QUELVANE_FUZZ_EXAMPLE), work);
         tables = snapshot(work);
     }
 };
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::optional<delivery::DeliverySummary> summary;
     try {
-        summary = delivery::runDelivery(document, folder.work, someMoment);
+        summary = delivery::runDelivery(store::Store::ofUser(), document, folder.work, someMoment);
     } catch (const Error& error) {
         checkMessage(error.what());
         if (snapshot(folder.documents) != before)

@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::optional<intake::IntakeSummary> summary;
     try {
-        summary = intake::runIntake(document, work);
+        summary = intake::runIntake(store::Store::ofUser(), document, work);
     } catch (const Error& error) {
         checkMessage(error.what());
         if (snapshot(work) != before)

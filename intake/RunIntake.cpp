@@ -3,7 +3,6 @@
 #include "common/centre/CentreRoot.h"
 #include "common/dbase/Table.h"
 #include "common/hash/Sha256.h"
-#include "common/platform/ApplicationData.h"
 #include "common/platform/Files.h"
 #include "common/platform/MissingInputText.h"
 #include "common/platform/PathText.h"
@@ -14,11 +13,11 @@
 #include "intake/IntakeContext.h"
 #include "intake/IntakeSteps.h"
 #include "intake/ValueErrors.h"
-#include "workfolder/Backup.h"
-#include "workfolder/BackupReport.h"
+#include "store/Backup.h"
+#include "store/BackupReport.h"
+#include "store/IntakeRecord.h"
 #include "workfolder/FolderHold.h"
 #include "workfolder/HiddenFolderText.h"
-#include "workfolder/IntakeRecord.h"
 #include "workfolder/TableSwap.h"
 #include "workfolder/WorkingFiles.h"
 
@@ -31,6 +30,7 @@
 namespace quelvane::intake {
 
 namespace fs = std::filesystem;
+using namespace store;
 using namespace workfolder;
 
 namespace {
@@ -88,7 +88,7 @@ void flushTables(const fs::path& folder, const std::vector<StagedFile>& staged)
         platform::syncFileData(folder / file.name);
 }
 
-IntakeSummary runIntake(const fs::path& centreDocument, const fs::path& workingFolder)
+IntakeSummary runIntake(const Store& store, const fs::path& centreDocument, const fs::path& workingFolder)
 {
     // Everything that can be found wrong with the document is found before any table is touched.
     // The backup names the document by the digest of the very bytes parsed, taken as they are read.
@@ -117,11 +117,11 @@ IntakeSummary runIntake(const fs::path& centreDocument, const fs::path& workingF
     const std::vector<std::string> names = intakeFileNames();
     const std::vector<std::string> replaced = filesToReplace(workingFolder, names);
     checkNotInUse(workingFolder, replaced);
-    const fs::path store = platform::backupFolder();
+    const fs::path backups = store.backups();
     // The record of the tables in place now goes with them into the backup and, through the swap,
     // gives way to this document's record exactly when these tables give way to the new ones.
     const std::optional<std::string> recordBefore = currentIntakeRecordText(store, workingFolder);
-    const Backup backup = makeBackup(store, workingFolder, replaced,
+    const Backup backup = makeBackup(backups, workingFolder, replaced,
                                      BackupReason {.centreDocument = centreDocument,
                                                    .centreDocumentSha256 = documentSha256,
                                                    .restoring = {},
@@ -143,7 +143,7 @@ IntakeSummary runIntake(const fs::path& centreDocument, const fs::path& workingF
             swapTables(workingFolder, staging.path(), names,
                        SwapIn {.staged = staged,
                                .owner = SwapOwner {"intake", backup.id, backup.folder},
-                               .centre = CentreRecordChange {store, recordBefore, recordAfter}});
+                               .centre = CentreRecordChange {store.root(), recordBefore, recordAfter}});
         });
     } catch (...) {
         // A swap left for the next run to finish or undo keeps its backup.
@@ -151,7 +151,7 @@ IntakeSummary runIntake(const fs::path& centreDocument, const fs::path& workingF
             discardBackup(backup);
         throw;
     }
-    pruneBackups(store, backup.id);
+    pruneBackups(backups, backup.id);
     summary.backup = BackupNote {.id = backup.id,
                                  .folder = backup.folder,
                                  .workingFolder = backup.workingFolder,

@@ -22,7 +22,7 @@ fs::path DocumentsAndWorkingFolder::document(const std::string& name, const std:
 void intakeElsewhere(const fs::path& document, const fs::path& workingFolder)
 {
     const OwnBackupStore thrownAway;
-    runIntake(document, workingFolder);
+    runIntake(store::Store::ofUser(), document, workingFolder);
 }
 
 std::optional<std::string> errorOf(const std::function<void()>& run)

@@ -131,7 +131,7 @@ protected:
         places.pipe = scratch.path() / "secreto";
         ASSERT_EQ(::mkfifo(places.pipe.c_str(), 0600), 0);
         // An earlier intake and the host's timetable: what a refused run must leave alone.
-        intake::runIntake(exampleDocument(), work);
+        intake::runIntake(store::Store::ofUser(), exampleDocument(), work);
         testhost::fillSoluc(work);
         writeFile(work / "CURSOST.DBF", "the host's courses");
     }
@@ -175,11 +175,12 @@ TEST_P(HostileDocument, IntakeRefusesItCleanlyOrLoadsItAsTheExample)
     const auto before = snapshot(work);
     static const std::string expected = [] {
         TempFolder reference;
-        intake::runIntake(exampleDocument(), reference.path());
+        intake::runIntake(store::Store::ofUser(), exampleDocument(), reference.path());
         return dumpTables(reference.path(), {"SOLUC"});
     }();
 
-    const ChildOutcome outcome = runInChild([&] { return outcomeOf([&] { intake::runIntake(document, work); }); });
+    const ChildOutcome outcome
+        = runInChild([&] { return outcomeOf([&] { intake::runIntake(store::Store::ofUser(), document, work); }); });
 
     if (GetParam().outcome == Outcome::Refused) {
         expectClearRefusal(outcome, document);
@@ -202,7 +203,8 @@ TEST_P(HostileDocument, DeliveryRefusesItCleanlyOrWritesTheExamplesTimetable)
 
     const ChildOutcome outcome = runInChild([&] {
         return outcomeOf([&] {
-            const delivery::DeliverySummary summary = delivery::runDelivery(document, work, someMoment);
+            const delivery::DeliverySummary summary
+                = delivery::runDelivery(store::Store::ofUser(), document, work, someMoment);
             if (summary.lessons < 80)
                 throw Error("only " + std::to_string(summary.lessons) + " lessons");
         });

@@ -32,17 +32,5 @@ TEST(ApplicationData, DataHomeThenHome)
     EXPECT_THROW(applicationDataFolder(), Error);
 }
 
-TEST(ApplicationData, BackupFolderOverridable)
-{
-    ScopedVariable home("HOME", "/home/ana");
-    ScopedVariable data("XDG_DATA_HOME", nullptr);
-    {
-        ScopedVariable backups("QUELVANE_BACKUP_DIR", "/tmp/copias");
-        EXPECT_EQ(backupFolder(), fs::path("/tmp/copias"));
-    }
-    ScopedVariable backups("QUELVANE_BACKUP_DIR", nullptr);
-    EXPECT_EQ(backupFolder(), fs::path("/home/ana/.local/share/Quelvane/backups"));
-}
-
 } // namespace
 } // namespace quelvane::platform

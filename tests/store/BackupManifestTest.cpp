@@ -1,11 +1,12 @@
-#include "workfolder/BackupManifest.h"
+#include "store/BackupManifest.h"
 
 #include "common/hash/SealedText.h"
+#include "store/StoreFolders.h"
 
 #include <gtest/gtest.h>
 #include <string>
 
-namespace quelvane::workfolder {
+namespace quelvane::store {
 namespace {
 
 namespace fs = std::filesystem;
@@ -107,4 +108,4 @@ TEST(BackupManifest, IdTimesSortByAgeAndReadBack)
 }
 
 } // namespace
-} // namespace quelvane::workfolder
+} // namespace quelvane::store

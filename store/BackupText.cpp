@@ -1,17 +1,18 @@
-#include "workfolder/BackupText.h"
+#include "store/BackupText.h"
 
 #include "common/platform/PathText.h"
 #include "common/platform/RegionalTime.h"
 #include "common/text/Json.h"
 #include "common/text/Text.h"
-#include "workfolder/BackupManifest.h"
-#include "workfolder/BackupReport.h"
-#include "workfolder/SwapRecord.h"
+#include "store/BackupManifest.h"
+#include "store/BackupReport.h"
+#include "store/RecoveryNote.h"
+#include "store/StoreFolders.h"
 
 #include <ctime>
 #include <optional>
 
-namespace quelvane::workfolder {
+namespace quelvane::store {
 
 std::string localTimeText(const Backup& backup)
 {
@@ -70,4 +71,4 @@ std::string backupJson(const Backup& backup)
     return json.text();
 }
 
-} // namespace quelvane::workfolder
+} // namespace quelvane::store

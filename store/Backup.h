@@ -1,6 +1,7 @@
 #pragma once
 
-#include <cstdint>
+#include "store/BackupManifest.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,33 +15,10 @@
 // names sort by age), holding the copies under the names they had in the working folder and a
 // manifest written last: a folder without a readable manifest is an unfinished backup and is
 // never listed or restored.
-namespace quelvane::workfolder {
+namespace quelvane::store {
 
 // How many backups of each working folder are kept.
 inline constexpr std::size_t keptBackups = 10;
-
-struct BackedUpFile {
-    std::string name; // as it was in the working folder
-    std::string sha256;
-    std::uintmax_t size = 0;
-};
-
-struct Backup {
-    std::string id;
-    std::filesystem::path folder;
-    std::int64_t createdMs = 0; // milliseconds since 1970-01-01 UTC
-    std::filesystem::path workingFolder; // absolute
-    std::filesystem::path centreDocument; // absolute; empty for a backup made before a restore
-    std::string centreDocumentSha256;
-    std::string restoring; // for a backup made before a restore, the id of the backup restored
-    std::vector<BackedUpFile> files;
-    // The intake record (IntakeRecord.h) of the tables kept, as its file read, for a restore to put
-    // back with them; nothing when they had none.
-    std::optional<std::string> centreRecord;
-    // Set when the manifest is there but does not verify: the backup is listed, with what could
-    // be made out of it, and never restored or pruned.
-    bool damaged = false;
-};
 
 struct BackupReason {
     std::filesystem::path centreDocument; // the document of the intake about to run
@@ -72,7 +50,4 @@ std::vector<Backup> listBackups(const std::filesystem::path& store, const std::f
 // removed. Failures are ignored: the backups are a safety net, not a result.
 void pruneBackups(const std::filesystem::path& store, std::string_view spared);
 
-// Whether two paths name the same working folder.
-bool sameFolder(const std::filesystem::path& a, const std::filesystem::path& b);
-
-} // namespace quelvane::workfolder
+} // namespace quelvane::store

@@ -4,14 +4,25 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// The folders of the application's store, one for each backup of the tables and each kept
-// timetable document: named by an id that starts with the UTC time it was made
-// ("20240501-102203-123-ab3x"), so that names sort by age.
-namespace quelvane::workfolder {
+// The folders of the store, one for each backup of the tables and each kept timetable document:
+// named by an id that starts with the UTC time it was made ("20240501-102203-123-ab3x"), so
+// that names sort by age.
+namespace quelvane::store {
+
+// "2024-05-01T10:22:03.123Z"
+std::string isoUtcTime(std::int64_t ms);
+
+// The time part of an id, "20240501-102203-123" (UTC, to the millisecond), and back.
+std::string idTime(std::int64_t ms);
+std::optional<std::int64_t> idTimeMs(std::string_view id);
+
+// Whether two paths name the same folder.
+bool sameFolder(const std::filesystem::path& a, const std::filesystem::path& b);
 
 struct StoreFolder {
     std::string id;
@@ -48,4 +59,4 @@ private:
     platform::FileLock lock_;
 };
 
-} // namespace quelvane::workfolder
+} // namespace quelvane::store

@@ -1,12 +1,9 @@
-#include "app/qt/FormServices.h"
+#include "app/qt/Dialogs.h"
 
 #include "app/form/Messages.h"
-#include "app/qt/HelpViewer.h"
-#include "app/qt/HostWindow.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -17,13 +14,10 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
-#include <QWindow>
 
-namespace quelvane::app {
+namespace quelvane::app::dialogs {
 
-namespace {
-
-std::optional<QString> runOpenDialog(QWidget* parent, const QString& previous)
+std::optional<QString> chooseXmlFile(QWidget* parent, const QString& previous)
 {
     QFileDialog dialog(parent, QString::fromUtf8(messages::dialogTitle));
     // Qt's own dialog everywhere: a desktop theme would otherwise swap in its own, without our
@@ -47,6 +41,8 @@ std::optional<QString> runOpenDialog(QWidget* parent, const QString& previous)
     }
     return chosen.first();
 }
+
+namespace {
 
 QMessageBox::Icon iconOf(MessageKind kind)
 {
@@ -113,7 +109,9 @@ bool runDetailsDialog(QWidget* parent, QMessageBox::Icon icon, const QString& te
     return dialog.exec() == QDialog::Accepted;
 }
 
-void runMessageBox(QWidget* parent, MessageKind kind, const QString& text, const QString& details)
+} // namespace
+
+void showMessage(QWidget* parent, MessageKind kind, const QString& text, const QString& details)
 {
     if (!details.isEmpty()) {
         runDetailsDialog(parent, iconOf(kind), text, details, QDialogButtonBox::Ok);
@@ -123,7 +121,7 @@ void runMessageBox(QWidget* parent, MessageKind kind, const QString& text, const
     box.exec();
 }
 
-bool runQuestion(QWidget* parent, const QString& text, const QString& details)
+bool askYesNo(QWidget* parent, const QString& text, const QString& details)
 {
     if (!details.isEmpty()) {
         return runDetailsDialog(parent, QMessageBox::Question, text, details,
@@ -135,7 +133,7 @@ bool runQuestion(QWidget* parent, const QString& text, const QString& details)
     return box.exec() == QMessageBox::Yes;
 }
 
-void runTextDialog(QWidget* parent, const QString& title, const QString& text)
+void showText(QWidget* parent, const QString& title, const QString& text)
 {
     QDialog dialog(parent);
     dialog.setWindowTitle(QString::fromUtf8(messages::applicationTitle) + QStringLiteral(" - ") + title);
@@ -152,36 +150,4 @@ void runTextDialog(QWidget* parent, const QString& title, const QString& text)
     dialog.exec();
 }
 
-} // namespace
-
-std::filesystem::path toPath(const QString& path)
-{
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
-
-QString fromPath(const std::filesystem::path& path)
-{
-    return QFile::decodeName(QByteArray::fromStdString(path.native()));
-}
-
-FormServices standardServices()
-{
-    FormServices services;
-    services.chooseXmlFile = runOpenDialog;
-    services.showMessage = runMessageBox;
-    services.askYesNo = runQuestion;
-    services.showText = runTextDialog;
-    const FormEngine engine = standardEngine();
-    services.runIntake = engine.runIntake;
-    services.runDelivery = engine.runDelivery;
-    services.preview = engine.preview;
-    services.losses = engine.losses;
-    services.newestUndo = engine.newestUndo;
-    services.restore = engine.restore;
-    services.hostWindowExists = host::windowExists;
-    services.embedInHost = host::embed;
-    services.showHelp = help::showHelp;
-    return services;
-}
-
-} // namespace quelvane::app
+} // namespace quelvane::app::dialogs

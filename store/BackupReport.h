@@ -1,13 +1,13 @@
 #pragma once
 
-#include "workfolder/Backup.h"
+#include "store/BackupManifest.h"
 
 #include <filesystem>
 #include <string_view>
 
 // The full report of the run that made a backup (its summary, what was left out, the warnings),
 // kept beside the copies so that what an intake did can still be read when it is undone.
-namespace quelvane::workfolder {
+namespace quelvane::store {
 
 inline constexpr std::string_view reportName = "quelvane-informe.txt";
 
@@ -18,4 +18,4 @@ std::filesystem::path keepReport(const std::filesystem::path& backupFolder, std:
 // The report kept with a backup; an empty path when it has none (backups of a restore, or older ones).
 std::filesystem::path reportOf(const Backup& backup);
 
-} // namespace quelvane::workfolder
+} // namespace quelvane::store

@@ -1,18 +1,17 @@
-#include "workfolder/IntakeRecord.h"
+#include "store/IntakeRecord.h"
 
 #include "common/Error.h"
 #include "common/hash/Sha256.h"
 #include "common/platform/Files.h"
 #include "common/platform/PathText.h"
-#include "common/text/CheckedText.h"
-#include "workfolder/Backup.h"
-#include "workfolder/BackupManifest.h"
-#include "workfolder/LineText.h"
+#include "store/LineText.h"
+#include "store/SealedRecord.h"
+#include "store/StoreFolders.h"
 
 #include <system_error>
 #include <vector>
 
-namespace quelvane::workfolder {
+namespace quelvane::store {
 
 namespace fs = std::filesystem;
 
@@ -27,9 +26,9 @@ const std::vector<std::string_view> knownKeys
     = {formatKey, "workdir", "centreDocument", "centreDocumentSha256", "codigo", "time"};
 
 // Named by a digest of the folder's path: any path makes a plain file name.
-fs::path recordFile(const fs::path& store, const fs::path& workingFolder)
+fs::path recordFile(const Store& store, const fs::path& workingFolder)
 {
-    return store / "intake-records"
+    return store.intakeRecords()
         / (hash::sha256Hex(platform::pathText(platform::absolutePath(workingFolder))).substr(0, 32) + ".txt");
 }
 
@@ -46,7 +45,7 @@ std::optional<std::int64_t> isoUtcTimeMs(const std::string& text)
 
 std::string intakeRecordText(const IntakeRecord& record)
 {
-    return text::checkedText(
+    return sealedRecord(
         {{std::string(formatKey), std::string(escapedFormat)},
          {"workdir", lineEscaped(platform::pathText(platform::absolutePath(record.workingFolder)))},
          {"centreDocument", lineEscaped(platform::pathText(platform::absolutePath(record.centreDocument)))},
@@ -55,7 +54,7 @@ std::string intakeRecordText(const IntakeRecord& record)
          {"time", isoUtcTime(record.loadedMs)}});
 }
 
-std::optional<std::string> currentIntakeRecordText(const fs::path& store, const fs::path& workingFolder)
+std::optional<std::string> currentIntakeRecordText(const Store& store, const fs::path& workingFolder)
 {
     const fs::path file = recordFile(store, workingFolder);
     std::error_code error;
@@ -64,7 +63,7 @@ std::optional<std::string> currentIntakeRecordText(const fs::path& store, const 
     return platform::readFile(file);
 }
 
-void putIntakeRecordText(const fs::path& store, const fs::path& workingFolder, const std::optional<std::string>& text)
+void putIntakeRecordText(const Store& store, const fs::path& workingFolder, const std::optional<std::string>& text)
 {
     const fs::path file = recordFile(store, workingFolder);
     std::error_code error;
@@ -82,7 +81,7 @@ void putIntakeRecordText(const fs::path& store, const fs::path& workingFolder, c
     platform::atomicWriteFile(file, *text);
 }
 
-void recordIntake(const fs::path& store, const IntakeRecord& record) noexcept
+void recordIntake(const Store& store, const IntakeRecord& record) noexcept
 {
     fs::path file;
     try {
@@ -94,7 +93,7 @@ void recordIntake(const fs::path& store, const IntakeRecord& record) noexcept
     }
 }
 
-void forgetIntake(const fs::path& store, const fs::path& workingFolder) noexcept
+void forgetIntake(const Store& store, const fs::path& workingFolder) noexcept
 {
     try {
         platform::removeFile(recordFile(store, workingFolder));
@@ -103,7 +102,7 @@ void forgetIntake(const fs::path& store, const fs::path& workingFolder) noexcept
     }
 }
 
-IntakeRecordReading readIntakeRecord(const fs::path& store, const fs::path& workingFolder)
+IntakeRecordReading readIntakeRecord(const Store& store, const fs::path& workingFolder)
 {
     IntakeRecordReading reading;
     reading.file = recordFile(store, workingFolder);
@@ -112,7 +111,7 @@ IntakeRecordReading readIntakeRecord(const fs::path& store, const fs::path& work
         return reading;
     std::optional<std::map<std::string, std::string>> entries;
     try {
-        entries = text::readCheckedText(platform::readFile(reading.file), knownKeys);
+        entries = readSealedRecord(platform::readFile(reading.file), knownKeys);
     } catch (const Error&) {
     }
     if (entries && entries->contains(std::string(formatKey))) {
@@ -150,4 +149,4 @@ IntakeRecordReading readIntakeRecord(const fs::path& store, const fs::path& work
     return reading;
 }
 
-} // namespace quelvane::workfolder
+} // namespace quelvane::store

@@ -1,4 +1,4 @@
-#include "workfolder/Backup.h"
+#include "store/Backup.h"
 
 #include "common/Error.h"
 #include "common/hash/Sha256.h"
@@ -6,15 +6,15 @@
 #include "common/platform/Files.h"
 #include "common/platform/PathText.h"
 #include "common/platform/SystemErrorText.h"
-#include "workfolder/BackupManifest.h"
-#include "workfolder/StoreFolders.h"
+#include "store/BackupManifest.h"
+#include "store/KeptItems.h"
+#include "store/StoreFolders.h"
 
-#include <algorithm>
 #include <chrono>
 #include <map>
 #include <system_error>
 
-namespace quelvane::workfolder {
+namespace quelvane::store {
 
 namespace fs = std::filesystem;
 
@@ -129,12 +129,7 @@ void discardBackup(const Backup& backup) noexcept
 
 std::vector<Backup> listBackups(const fs::path& store)
 {
-    std::vector<Backup> backups;
-    for (const fs::path& folder : idFolders(store))
-        if (std::optional<Backup> backup = readBackup(folder))
-            backups.push_back(std::move(*backup));
-    std::sort(backups.begin(), backups.end(), [](const Backup& a, const Backup& b) { return a.id > b.id; });
-    return backups;
+    return readShelf<Backup>(store, readBackup).items;
 }
 
 std::vector<Backup> listBackups(const fs::path& store, const fs::path& workingFolder)
@@ -147,59 +142,33 @@ std::vector<Backup> listBackups(const fs::path& store, const fs::path& workingFo
 void pruneBackups(const fs::path& store, std::string_view spared)
 {
     // Every folder of the store read once: the complete backups, newest first, and the others.
-    std::vector<Backup> backups;
-    std::vector<fs::path> unfinished;
-    for (const fs::path& folder : idFolders(store)) {
-        if (std::optional<Backup> backup = readBackup(folder))
-            backups.push_back(std::move(*backup));
-        else
-            unfinished.push_back(folder);
-    }
-    std::sort(backups.begin(), backups.end(), [](const Backup& a, const Backup& b) { return a.id > b.id; });
+    const Shelf<Backup> shelf = readShelf<Backup>(store, readBackup);
 
     // The store holds the backups of a few working folders: each one's spelling and presence is
     // looked up once, not once per backup.
     struct FolderFacts {
-        fs::path absolute;
+        std::string absolute;
         bool exists = false;
     };
     std::map<fs::path, FolderFacts> facts;
-    std::map<fs::path, std::size_t> perFolder;
-    for (std::size_t i = 0; i < backups.size(); ++i) {
-        const Backup& backup = backups[i];
+    std::vector<KeptEntry> entries;
+    for (const Backup& backup : shelf.items) {
         auto [known, added] = facts.try_emplace(backup.workingFolder);
         if (added) {
             std::error_code error;
-            known->second.absolute = platform::absolutePath(backup.workingFolder);
+            known->second.absolute = platform::pathText(platform::absolutePath(backup.workingFolder));
             known->second.exists = fs::is_directory(backup.workingFolder, error);
         }
-        if (backup.damaged || !known->second.exists)
-            continue;
-        const std::size_t newer = perFolder[known->second.absolute]++;
-        if (backup.id == spared || newer < keptBackups)
-            continue;
-        platform::discardFolder(backup.folder);
+        KeptEntry entry {backup.id, backup.folder, std::nullopt};
+        if (!backup.damaged && known->second.exists)
+            entry.origin = known->second.absolute;
+        entries.push_back(std::move(entry));
     }
+    discardFolders(beyondKept(entries, spared, keptBackups));
 
     // An unfinished backup is one that a run stopped writing (another run may be writing one
     // right now, hence the hour).
-    const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
-    for (const fs::path& folder : unfinished) {
-        std::error_code error;
-        if (folder.filename() == spared)
-            continue;
-        const auto written = fs::last_write_time(folder, error);
-        if (!error && written < hourAgo)
-            platform::discardFolder(folder);
-    }
+    discardFolders(abandoned(shelf.unread, spared, fs::file_time_type::clock::now() - std::chrono::hours(1)));
 }
 
-bool sameFolder(const fs::path& a, const fs::path& b)
-{
-    std::error_code error;
-    if (fs::equivalent(a, b, error))
-        return true;
-    return platform::absolutePath(a) == platform::absolutePath(b);
-}
-
-} // namespace quelvane::workfolder
+} // namespace quelvane::store

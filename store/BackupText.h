@@ -1,11 +1,11 @@
 #pragma once
 
-#include "workfolder/Backup.h"
+#include "store/BackupManifest.h"
 
 #include <string>
 
 // How the command line and the window show a backup.
-namespace quelvane::workfolder {
+namespace quelvane::store {
 
 // When the backup was made, in the regional format.
 std::string localTimeText(const Backup& backup);
@@ -15,4 +15,4 @@ std::string tablesText(const Backup& backup);
 //  "restoring":...,"files":[...]}
 std::string backupJson(const Backup& backup);
 
-} // namespace quelvane::workfolder
+} // namespace quelvane::store

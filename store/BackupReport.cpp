@@ -1,10 +1,10 @@
-#include "workfolder/BackupReport.h"
+#include "store/BackupReport.h"
 
 #include "common/platform/Files.h"
 
 #include <system_error>
 
-namespace quelvane::workfolder {
+namespace quelvane::store {
 
 namespace fs = std::filesystem;
 
@@ -26,4 +26,4 @@ fs::path reportOf(const Backup& backup)
     return fs::is_regular_file(file, error) ? file : fs::path();
 }
 
-} // namespace quelvane::workfolder
+} // namespace quelvane::store

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/Store.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -8,8 +10,8 @@
 // What the working tables of a folder were last loaded from, kept in the backup store (never in
 // the working folder, which the host owns), so that delivery can tell a centre document of
 // another school, or another document of the same school, from the one the tables came from.
-// One checked file per working folder in the store's "intake-records" folder.
-namespace quelvane::workfolder {
+// One sealed record (SealedRecord.h) per working folder in the store's "intake-records" folder.
+namespace quelvane::store {
 
 struct IntakeRecord {
     std::filesystem::path workingFolder; // absolute
@@ -24,22 +26,21 @@ struct IntakeRecord {
 std::string intakeRecordText(const IntakeRecord& record);
 
 // The folder's record file as it is now, to be put back as it was; nothing when there is none.
-std::optional<std::string> currentIntakeRecordText(const std::filesystem::path& store,
-                                                   const std::filesystem::path& workingFolder);
+std::optional<std::string> currentIntakeRecordText(const Store& store, const std::filesystem::path& workingFolder);
 
 // Makes the folder's record file `text`, atomically and flushed, or removes it when there is no
 // text. Throws quelvane::Error when that cannot be done. A swap of tables does this with the
 // tables, so that tables and record change together.
-void putIntakeRecordText(const std::filesystem::path& store, const std::filesystem::path& workingFolder,
+void putIntakeRecordText(const Store& store, const std::filesystem::path& workingFolder,
                          const std::optional<std::string>& text);
 
 // Replaces the folder's record, atomically. When that fails the older record is removed, so that
 // no record ever names tables that are gone. Never throws: without a record delivery checks
 // nothing, as for tables made elsewhere.
-void recordIntake(const std::filesystem::path& store, const IntakeRecord& record) noexcept;
+void recordIntake(const Store& store, const IntakeRecord& record) noexcept;
 
 // Removes the folder's record (after a restore has put back tables of unknown origin).
-void forgetIntake(const std::filesystem::path& store, const std::filesystem::path& workingFolder) noexcept;
+void forgetIntake(const Store& store, const std::filesystem::path& workingFolder) noexcept;
 
 struct IntakeRecordReading {
     std::optional<IntakeRecord> record;
@@ -48,6 +49,6 @@ struct IntakeRecordReading {
     std::filesystem::path file;
 };
 
-IntakeRecordReading readIntakeRecord(const std::filesystem::path& store, const std::filesystem::path& workingFolder);
+IntakeRecordReading readIntakeRecord(const Store& store, const std::filesystem::path& workingFolder);
 
-} // namespace quelvane::workfolder
+} // namespace quelvane::store

@@ -1,18 +1,101 @@
-#include "workfolder/StoreFolders.h"
+#include "store/StoreFolders.h"
 
 #include "common/Error.h"
 #include "common/platform/Files.h"
 #include "common/platform/PathText.h"
 #include "common/platform/RandomSuffix.h"
-#include "workfolder/BackupManifest.h"
 
+#include <charconv>
 #include <chrono>
+#include <cstdio>
 #include <system_error>
 #include <thread>
 
-namespace quelvane::workfolder {
+namespace quelvane::store {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+struct UtcTime {
+    int year;
+    unsigned month, day;
+    long hours, minutes, seconds, ms;
+};
+
+UtcTime utcTime(std::int64_t ms)
+{
+    using namespace std::chrono;
+    const sys_time<milliseconds> when {milliseconds {ms}};
+    const sys_days day = floor<days>(when);
+    const year_month_day date {day};
+    const hh_mm_ss time {when - day};
+    return {static_cast<int>(date.year()),
+            static_cast<unsigned>(date.month()),
+            static_cast<unsigned>(date.day()),
+            static_cast<long>(time.hours().count()),
+            static_cast<long>(time.minutes().count()),
+            static_cast<long>(time.seconds().count()),
+            static_cast<long>(time.subseconds().count())};
+}
+
+template <typename Number> bool parseNumber(std::string_view text, Number& value)
+{
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+} // namespace
+
+std::string isoUtcTime(std::int64_t ms)
+{
+    const UtcTime t = utcTime(ms);
+    char text[48];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02ld:%02ld:%02ld.%03ldZ", t.year, t.month, t.day, t.hours,
+                  t.minutes, t.seconds, t.ms);
+    return text;
+}
+
+std::string idTime(std::int64_t ms)
+{
+    const UtcTime t = utcTime(ms);
+    char text[48];
+    std::snprintf(text, sizeof text, "%04d%02u%02u-%02ld%02ld%02ld-%03ld", t.year, t.month, t.day, t.hours, t.minutes,
+                  t.seconds, t.ms);
+    return text;
+}
+
+std::optional<std::int64_t> idTimeMs(std::string_view id)
+{
+    // YYYYMMDD-hhmmss-mmm
+    if (id.size() < 19 || id[8] != '-' || id[15] != '-')
+        return std::nullopt;
+    const auto number = [id](std::size_t at, std::size_t length) -> std::optional<unsigned> {
+        unsigned value = 0;
+        if (!parseNumber(id.substr(at, length), value))
+            return std::nullopt;
+        return value;
+    };
+    const auto y = number(0, 4), mo = number(4, 2), d = number(6, 2);
+    const auto h = number(9, 2), mi = number(11, 2), s = number(13, 2), ms = number(16, 3);
+    if (!y || !mo || !d || !h || !mi || !s || !ms)
+        return std::nullopt;
+    using namespace std::chrono;
+    const year_month_day date {year {static_cast<int>(*y)}, month {*mo}, day {*d}};
+    if (!date.ok() || *h > 23 || *mi > 59 || *s > 59)
+        return std::nullopt;
+    const sys_time<milliseconds> when
+        = sys_days {date} + hours {*h} + minutes {*mi} + seconds {*s} + milliseconds {*ms};
+    return when.time_since_epoch().count();
+}
+
+bool sameFolder(const fs::path& a, const fs::path& b)
+{
+    std::error_code error;
+    if (fs::equivalent(a, b, error))
+        return true;
+    return platform::absolutePath(a) == platform::absolutePath(b);
+}
 
 void ensureFolder(const fs::path& folder)
 {
@@ -102,4 +185,4 @@ UnfinishedFolders::UnfinishedFolders(const fs::path& store, std::string_view man
     }
 }
 
-} // namespace quelvane::workfolder
+} // namespace quelvane::store

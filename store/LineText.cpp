@@ -1,6 +1,6 @@
-#include "workfolder/LineText.h"
+#include "store/LineText.h"
 
-namespace quelvane::workfolder {
+namespace quelvane::store {
 
 std::string lineEscaped(std::string_view value)
 {
@@ -42,4 +42,4 @@ std::optional<std::string> lineUnescaped(std::string_view value)
     return out;
 }
 
-} // namespace quelvane::workfolder
+} // namespace quelvane::store
