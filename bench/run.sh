@@ -65,7 +65,7 @@ esac
 "$root/scripts/install-deps.sh" hyperfine time jq
 
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-    cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
+    cmake -S "$root" --preset bench -B "$build_dir"
 fi
 build_type="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build_dir/CMakeCache.txt")"
 [ "$build_type" = "Release" ] || echo "Aviso: $build_dir está configurada como '$build_type', no Release." >&2

@@ -1,11 +1,11 @@
 #include "cli/Commands.h"
 #include "cli/Outcome.h"
-#include "common/platform/ApplicationData.h"
 #include "common/platform/PathText.h"
 #include "common/text/Json.h"
-#include "workfolder/Backup.h"
-#include "workfolder/BackupReport.h"
-#include "workfolder/BackupText.h"
+#include "store/Backup.h"
+#include "store/BackupReport.h"
+#include "store/BackupText.h"
+#include "store/RecoveryNote.h"
 #include "workfolder/FolderLock.h"
 #include "workfolder/SwapRecord.h"
 
@@ -25,7 +25,7 @@ FolderState folderState(const std::filesystem::path& folder)
     return {underWay, !underWay && workfolder::swapPending(folder)};
 }
 
-std::string listed(const std::vector<workfolder::Backup>& backups, const std::filesystem::path& folder,
+std::string listed(const std::vector<store::Backup>& backups, const std::filesystem::path& folder,
                    const std::filesystem::path& store, const FolderState& state)
 {
     std::string pending;
@@ -39,8 +39,8 @@ std::string listed(const std::vector<workfolder::Backup>& backups, const std::fi
             + platform::pathText(store) + ".\n";
     std::string out = pending + "Copias de seguridad de la carpeta de trabajo " + platform::pathText(folder)
         + ", la más reciente primero:\n";
-    for (const workfolder::Backup& backup : backups) {
-        out += backup.id + "  " + workfolder::localTimeText(backup) + "\n";
+    for (const store::Backup& backup : backups) {
+        out += backup.id + "  " + store::localTimeText(backup) + "\n";
         if (backup.damaged) {
             out += "  dañada: su lista de archivos no es la que se escribió; no se puede restaurar\n";
             continue;
@@ -49,16 +49,16 @@ std::string listed(const std::vector<workfolder::Backup>& backups, const std::fi
             out += "  copia anterior a la restauración de la copia " + backup.restoring + "\n";
         else
             out += "  copia anterior a la carga de " + platform::pathText(backup.centreDocument) + "\n";
-        out += "  tablas guardadas: " + workfolder::tablesText(backup) + "\n";
-        if (const auto note = workfolder::readRecoveryNote(backup.folder))
-            out += "  " + workfolder::describe(*note, !backup.restoring.empty()) + "\n";
-        if (const std::filesystem::path report = workfolder::reportOf(backup); !report.empty())
+        out += "  tablas guardadas: " + store::tablesText(backup) + "\n";
+        if (const auto note = store::readRecoveryNote(backup.folder))
+            out += "  " + store::describe(*note, !backup.restoring.empty()) + "\n";
+        if (const std::filesystem::path report = store::reportOf(backup); !report.empty())
             out += "  informe de la carga: " + platform::pathText(report) + "\n";
     }
     return out;
 }
 
-std::string listedJson(const std::vector<workfolder::Backup>& backups, const std::filesystem::path& folder,
+std::string listedJson(const std::vector<store::Backup>& backups, const std::filesystem::path& folder,
                        const std::filesystem::path& store, const FolderState& state)
 {
     text::JsonWriter json;
@@ -68,8 +68,8 @@ std::string listedJson(const std::vector<workfolder::Backup>& backups, const std
     json.key("swapPending").boolean(state.swapPending);
     json.key("runUnderWay").boolean(state.runUnderWay);
     json.key("backups").beginArray();
-    for (const workfolder::Backup& backup : backups)
-        json.raw(workfolder::backupJson(backup));
+    for (const store::Backup& backup : backups)
+        json.raw(store::backupJson(backup));
     json.endArray();
     json.endObject();
     return json.text();
@@ -81,8 +81,8 @@ int backupsCommand(const CommandLine& line)
 {
     return reportOutcome(line, [&] {
         const std::filesystem::path folder = workingFolder(line);
-        const std::filesystem::path store = platform::backupFolder();
-        const std::vector<workfolder::Backup> backups = workfolder::listBackups(store, folder);
+        const std::filesystem::path store = line.store.backups();
+        const std::vector<store::Backup> backups = store::listBackups(store, folder);
         const FolderState state = folderState(folder);
         return CommandOutput {listed(backups, folder, store, state), listedJson(backups, folder, store, state), {}};
     });

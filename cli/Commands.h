@@ -1,8 +1,11 @@
 #pragma once
 
+#include "store/Store.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quelvane::cli {
@@ -11,12 +14,18 @@ namespace quelvane::cli {
 enum ExitCode : int { Success = 0, Failure = 1, Usage = 2, MissingInput = 3 };
 
 struct CommandLine {
+    explicit CommandLine(store::Store where)
+        : store(std::move(where))
+    {
+    }
+
     std::string command; // "intake", "check", "deliver", "backups", "restore", "timetables",
                          // "restore-timetable", "help", "version"
     std::filesystem::path document; // the centre document, absolute when it names a file here
     std::string backupId; // restore: the backup to put back, empty for the newest; restore-timetable: the copy
     std::optional<std::filesystem::path> workdir; // --workdir
     bool json = false; // --json
+    store::Store store; // where backups and kept timetable documents are, made once by main
 };
 
 // What a command's engine call gave, for each of the two outputs. A command whose summary is long

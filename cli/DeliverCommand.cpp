@@ -11,7 +11,7 @@ int deliverCommand(const CommandLine& line)
 {
     return reportOutcome(line, [&] {
         const delivery::DeliverySummary summary
-            = delivery::runDelivery(line.document, workingFolder(line), std::time(nullptr));
+            = delivery::runDelivery(line.store, line.document, workingFolder(line), std::time(nullptr));
         if (line.json)
             return CommandOutput {{}, withoutLineBreak(delivery::toJson(summary)), deliveryWarnings(summary)};
         return CommandOutput {delivery::describe(summary), {}, {}};

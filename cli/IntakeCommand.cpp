@@ -8,7 +8,7 @@ namespace quelvane::cli {
 int intakeCommand(const CommandLine& line)
 {
     return reportOutcome(line, [&] {
-        const intake::IntakeSummary summary = intake::runIntake(line.document, workingFolder(line));
+        const intake::IntakeSummary summary = intake::runIntake(line.store, line.document, workingFolder(line));
         if (line.json)
             return CommandOutput {{}, withoutLineBreak(intake::toJson(summary)), intakeWarnings(summary)};
         return CommandOutput {intake::describe(summary), {}, {}};

@@ -4,7 +4,7 @@
 #include "common/platform/Shell.h"
 #include "common/text/Json.h"
 #include "common/text/Text.h"
-#include "workfolder/BackupText.h"
+#include "store/BackupText.h"
 #include "workfolder/Restore.h"
 
 #include <set>
@@ -13,10 +13,10 @@ namespace quelvane::cli {
 
 namespace {
 
-std::vector<std::string> names(const workfolder::Backup& backup)
+std::vector<std::string> names(const store::Backup& backup)
 {
     std::vector<std::string> out;
-    for (const workfolder::BackedUpFile& file : backup.files)
+    for (const store::BackedUpFile& file : backup.files)
         out.push_back(file.name);
     return out;
 }
@@ -44,9 +44,9 @@ std::string joined(const std::vector<std::string>& values)
 
 std::string described(const workfolder::RestoreResult& result)
 {
-    const workfolder::Backup& restored = result.restored;
+    const store::Backup& restored = result.restored;
     std::string out = result.recovered.empty() ? std::string() : result.recovered + "\n";
-    out += "Restaurada la copia de seguridad " + restored.id + " (" + workfolder::localTimeText(restored);
+    out += "Restaurada la copia de seguridad " + restored.id + " (" + store::localTimeText(restored);
     if (!restored.centreDocument.empty())
         out += ", anterior a la carga de " + platform::pathText(restored.centreDocument);
     out += ") en la carpeta de trabajo " + platform::pathText(restored.workingFolder) + ".\n";
@@ -63,11 +63,12 @@ std::string described(const workfolder::RestoreResult& result)
 int restoreCommand(const CommandLine& line)
 {
     return reportOutcome(line, [&] {
-        const workfolder::RestoreResult result = workfolder::restoreBackup(workingFolder(line), line.backupId);
+        const workfolder::RestoreResult result
+            = workfolder::restoreBackup(line.store, workingFolder(line), line.backupId);
         text::JsonWriter json;
         json.beginObject();
-        json.key("restored").raw(workfolder::backupJson(result.restored));
-        json.key("previous").raw(workfolder::backupJson(result.previous));
+        json.key("restored").raw(store::backupJson(result.restored));
+        json.key("previous").raw(store::backupJson(result.previous));
         json.key("restoredFiles").strings(names(result.restored));
         json.key("removedFiles").strings(removedFiles(result));
         json.key("recovered").stringOrNull(result.recovered);

@@ -1,11 +1,11 @@
 #include "cli/Commands.h"
 #include "cli/Outcome.h"
-#include "common/platform/ApplicationData.h"
 #include "common/platform/PathText.h"
 #include "common/platform/RegionalTime.h"
 #include "common/text/Json.h"
 #include "delivery/Delivery.h"
 #include "delivery/TimetableCopies.h"
+#include "store/TimetableCopies.h"
 
 #include <ctime>
 
@@ -62,8 +62,8 @@ std::string described(const delivery::TimetableRestore& result)
 int timetablesCommand(const CommandLine& line)
 {
     return reportOutcome(line, [&] {
-        const std::filesystem::path store = platform::timetableCopyFolder();
-        const std::vector<delivery::TimetableCopy> copies = delivery::listTimetableCopies(store);
+        const std::filesystem::path store = line.store.timetables();
+        const std::vector<delivery::TimetableCopy> copies = store::listTimetableCopies(store);
         return CommandOutput {listed(copies, store), listedJson(copies, store), {}};
     });
 }
@@ -71,8 +71,7 @@ int timetablesCommand(const CommandLine& line)
 int restoreTimetableCommand(const CommandLine& line)
 {
     return reportOutcome(line, [&] {
-        const delivery::TimetableRestore result
-            = delivery::restoreTimetable(platform::timetableCopyFolder(), line.backupId);
+        const delivery::TimetableRestore result = delivery::restoreTimetable(line.store.timetables(), line.backupId);
         text::JsonWriter json;
         json.beginObject();
         json.key("restored").raw(delivery::timetableCopyJson(result.restored));

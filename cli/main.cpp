@@ -159,7 +159,7 @@ int main(int argc, char** argv)
     using namespace quelvane::cli;
     quelvane::platform::useUtf8Console();
     const std::vector<std::string> args = quelvane::platform::commandLineArguments(argc, argv);
-    CommandLine line;
+    CommandLine line(quelvane::store::Store::ofUser());
     // Known before anything else, so that even a usage error comes out as JSON.
     line.json = std::find(args.begin(), args.end(), "--json") != args.end();
     std::vector<std::string> positional;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 // Names of the working tables and of their fields: the one place where they are spelt.
 // The full layouts (types and widths) live with the loaders that create the tables.
@@ -71,5 +72,20 @@ inline constexpr std::string_view CODGRUPO = "CODGRUPO";
 inline constexpr std::string_view PROF = "PROF";
 inline constexpr std::string_view AULA = "AULA";
 } // namespace field
+
+// The fields by which the rows of a table that an intake builds are told apart, as a dry run
+// compares the tables it would build with those in place.
+inline std::vector<std::string_view> keyFields(std::string_view table)
+{
+    if (table == ASIGNOMT)
+        return {field::COD};
+    if (table == PROFT || table == AULAT || table == GRUPOST)
+        return {field::ABREV};
+    if (table == DIASHORAST)
+        return {field::DIHO};
+    if (table == COUNTSES)
+        return {field::DURACION};
+    return {field::CGRUP, field::CASIG}; // ASIGT
+}
 
 } // namespace quelvane::tables

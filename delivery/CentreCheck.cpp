@@ -4,8 +4,7 @@
 #include "common/platform/Files.h"
 #include "common/platform/PathText.h"
 #include "common/platform/RegionalTime.h"
-#include "workfolder/Backup.h"
-#include "workfolder/IntakeRecord.h"
+#include "store/IntakeRecord.h"
 
 #include <ctime>
 #include <system_error>
@@ -21,7 +20,7 @@ std::string centreText(std::string_view codigo)
     return codigo.empty() ? std::string("(sin código)") : std::string(codigo);
 }
 
-std::string loadedText(const workfolder::IntakeRecord& record)
+std::string loadedText(const store::IntakeRecord& record)
 {
     return "«" + platform::pathText(record.centreDocument) + "», el "
         + platform::regionalDateTime(static_cast<std::time_t>(record.loadedMs / 1000));
@@ -35,20 +34,20 @@ bool sameFile(const fs::path& a, const fs::path& b)
 
 } // namespace
 
-std::vector<std::string> checkCentre(const fs::path& store, const fs::path& workingFolder,
+std::vector<std::string> checkCentre(const store::Store& store, const fs::path& workingFolder,
                                      const fs::path& centreDocument, std::string_view codigo,
                                      std::string_view centreDocumentSha256)
 {
-    if (store.empty())
+    if (!store.known())
         return {};
-    const workfolder::IntakeRecordReading reading = workfolder::readIntakeRecord(store, workingFolder);
+    const store::IntakeRecordReading reading = store::readIntakeRecord(store, workingFolder);
     if (reading.damaged)
         return {"El registro de la última carga de esta carpeta de trabajo (" + platform::pathText(reading.file)
                 + ") está dañado: no se ha podido comprobar que el documento sea del mismo centro que las tablas de "
                   "trabajo. Compruebe que eligió el documento del que se cargaron."};
     if (!reading.record)
         return {};
-    const workfolder::IntakeRecord& record = *reading.record;
+    const store::IntakeRecord& record = *reading.record;
     if (record.codigo != codigo)
         throw Error("El documento " + platform::pathText(centreDocument) + " es del centro " + centreText(codigo)
                     + ", pero las tablas de trabajo se cargaron del centro " + centreText(record.codigo) + " (desde "

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/Store.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -13,8 +15,8 @@ namespace quelvane::delivery {
 // Returns the warnings for the summary otherwise: another document of the same centre, the same
 // document changed since, or a record that cannot be read. Tables loaded elsewhere have no
 // record, and nothing is checked. `centreDocumentSha256` is the digest of the bytes parsed, in
-// lowercase hexadecimal, as intake records it.
-std::vector<std::string> checkCentre(const std::filesystem::path& store, const std::filesystem::path& workingFolder,
+// lowercase hexadecimal, as intake records it. A store that is not known holds no record either.
+std::vector<std::string> checkCentre(const store::Store& store, const std::filesystem::path& workingFolder,
                                      const std::filesystem::path& centreDocument, std::string_view codigo,
                                      std::string_view centreDocumentSha256);
 

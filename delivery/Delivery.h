@@ -1,6 +1,7 @@
 #pragma once
 
 #include "delivery/TimetableCopies.h"
+#include "store/Store.h"
 
 #include <ctime>
 #include <filesystem>
@@ -44,12 +45,12 @@ std::filesystem::path outputPathFor(const std::filesystem::path& centreDocument)
 // Throws quelvane::MissingInput when the centre document or SOLUC.DBF does not exist, and
 // quelvane::Error for every other failure, a centre document of another centre than the tables
 // included; the output file is then as it was before. An output file that is replaced is kept
-// in the backup store first (platform::timetableCopyFolder()). The working folder is shared with
+// in the store first (its timetables). The working folder is shared with
 // other deliveries but not with an intake or a restore: one under way stops the delivery at once
 // (workfolder::FolderBusy). The timetable document is written by one run at a time: another
 // delivery of it, or a copy of it being put back, stops this one at once (TimetableBusy).
-DeliverySummary runDelivery(const std::filesystem::path& centreDocument, const std::filesystem::path& workingFolder,
-                            std::time_t now);
+DeliverySummary runDelivery(const store::Store& store, const std::filesystem::path& centreDocument,
+                            const std::filesystem::path& workingFolder, std::time_t now);
 
 // Throws quelvane::Error when SOLUC held placed rows and none of them became an actividad,
 // giving the first reasons: such a document would be an empty timetable.

@@ -268,7 +268,7 @@ constexpr std::size_t markupPiece = 1 << 20;
 
 class ActivityWriter {
 public:
-    ActivityWriter(const ActivityTables& tables, const CodeBook& codes, xml::StreamedSave& output)
+    ActivityWriter(DeliveryTables& tables, const CodeBook& codes, xml::StreamedSave& output)
         : tables_(tables)
         , codes_(codes)
         , output_(output)
@@ -303,8 +303,8 @@ public:
         bool afterTask = false;
         for (soluc.first(); !soluc.eof(); soluc.next()) {
             const std::string_view row = soluc.row();
-            const SubjectAnswer& subject = subjects_.of(asig_.in(row), [this] { return subjectOfRow(); });
-            const TypeAnswer& type = types_.of(tarea_.in(row), [this] { return typeOfRow(); });
+            const SubjectAnswer& subject = subjects_.of(asig_.in(row), [this, row] { return subjectOfRow(row); });
+            const TypeAnswer& type = types_.of(tarea_.in(row), [this, row] { return typeOfRow(row); });
             const bool task = subject.text == type.text;
             if (task)
                 noteTask(afterTask);
@@ -349,8 +349,8 @@ private:
         dbase::SequentialTable& soluc = tables_.soluc;
         for (soluc.moveTo(run.from); !soluc.eof() && soluc.position() < run.to; soluc.next()) {
             const std::string_view row = soluc.row();
-            const SubjectAnswer& subject = subjects_.of(asig_.in(row), [this] { return subjectOfRow(); });
-            const TypeAnswer& type = types_.of(tarea_.in(row), [this] { return typeOfRow(); });
+            const SubjectAnswer& subject = subjects_.of(asig_.in(row), [this, row] { return subjectOfRow(row); });
+            const TypeAnswer& type = types_.of(tarea_.in(row), [this, row] { return typeOfRow(row); });
             if (subject.text == type.text)
                 writeRow(Pass::Tasks, row, subject, type);
         }
@@ -358,12 +358,12 @@ private:
 
     void writeRow(Pass pass, std::string_view row, const SubjectAnswer& subject, const TypeAnswer& type)
     {
-        const SlotAnswer& slot = slots_.of(dia_.in(row), hora_.in(row), [this] { return slotOfRow(); });
+        const SlotAnswer& slot = slots_.of(dia_.in(row), hora_.in(row), [this, row] { return slotOfRow(row); });
         if (!slot.placed) {
             passOver(NotPlaced);
             return;
         }
-        const GroupAnswer& group = groups_.of(codGrupo_.in(row), [this] { return groupOfRow(); });
+        const GroupAnswer& group = groups_.of(codGrupo_.in(row), [this, row] { return groupOfRow(row); });
         if (pass == Pass::Lessons && !group.found) {
             passOver(GroupNotFound);
             return;
@@ -372,8 +372,8 @@ private:
             passOver(SubjectNotFound);
             return;
         }
-        const Value& teacher = teachers_.of(prof_.in(row), [this] { return teacherOfRow(); });
-        const Value& room = rooms_.of(aula_.in(row), [this] { return roomOfRow(); });
+        const Value& teacher = teachers_.of(prof_.in(row), [this, row] { return teacherOfRow(row); });
+        const Value& room = rooms_.of(aula_.in(row), [this, row] { return roomOfRow(row); });
         if (!slot.found) {
             passOver(SlotNotFound);
             return;
@@ -394,12 +394,12 @@ private:
             output_.append(actividades_);
     }
 
-    // The answers for the current row's values, each worked out the first time it is met. Texts
+    // The answers for the values of a row of SOLUC's, each worked out the first time it is met. Texts
     // go to the document in UTF-8.
-    SubjectAnswer subjectOfRow()
+    SubjectAnswer subjectOfRow(std::string_view row)
     {
         SubjectAnswer answer;
-        const std::string asig(tables_.soluc.text(asig_, scratch_));
+        const std::string asig(tables_.soluc.text(asig_, row, scratch_));
         answer.text = textNumber(asig);
         answer.found = tables_.asignaturas.locate(asignaturaCod_, asig);
         if (answer.found) {
@@ -409,10 +409,10 @@ private:
         return answer;
     }
 
-    TypeAnswer typeOfRow()
+    TypeAnswer typeOfRow(std::string_view row)
     {
         TypeAnswer answer;
-        const std::string tarea(tables_.soluc.text(tarea_, scratch_));
+        const std::string tarea(tables_.soluc.text(tarea_, row, scratch_));
         answer.text = textNumber(tarea);
         answer.tipo = actividades_.prepare(Tipo, text::toUtf8(tarea));
         return answer;
@@ -420,38 +420,38 @@ private:
 
     // A task may belong to no group at all: the host's text goes back as it stands, unless it is
     // a group key that intake derived from a longer or repeated code.
-    GroupAnswer groupOfRow()
+    GroupAnswer groupOfRow(std::string_view row)
     {
-        const std::string codGrupo(tables_.soluc.text(codGrupo_, scratch_));
+        const std::string codGrupo(tables_.soluc.text(codGrupo_, row, scratch_));
         // The record found holds exactly the key looked for.
         return GroupAnswer {tables_.grupos.locate(grupoAbrev_, codGrupo),
                             actividades_.prepare(CodigoGrupo, codes_.groupCode(codGrupo))};
     }
 
-    Value teacherOfRow()
+    Value teacherOfRow(std::string_view row)
     {
-        const std::string prof(tables_.soluc.text(prof_, scratch_));
+        const std::string prof(tables_.soluc.text(prof_, row, scratch_));
         return actividades_.prepare(
             CodigoProfesor, tables_.profesores.locate(profesorAbrev_, prof) ? codes_.teacherCode(prof) : std::string());
     }
 
-    Value roomOfRow()
+    Value roomOfRow(std::string_view row)
     {
-        const std::string aula(tables_.soluc.text(aula_, scratch_));
+        const std::string aula(tables_.soluc.text(aula_, row, scratch_));
         return actividades_.prepare(CodigoAula,
                                     tables_.aulas.locate(aulaAbrev_, aula)
                                         ? codes_.roomCode(aula, tables_.aulas.text(aulaGestion_))
                                         : std::string());
     }
 
-    SlotAnswer slotOfRow()
+    SlotAnswer slotOfRow(std::string_view row)
     {
         const dbase::SequentialTable& soluc = tables_.soluc;
         SlotAnswer answer;
         std::int64_t day = 0;
         try {
-            day = soluc.integer(dia_);
-            answer.placed = day != 0 && soluc.number(hora_) != 0;
+            day = soluc.integer(dia_, row);
+            answer.placed = day != 0 && soluc.number(hora_, row) != 0;
         } catch (const Error& error) {
             // A character field that holds no number: the row cannot be placed or left out.
             throw Error("La fila " + rowKey() + " de SOLUC no se puede leer: su DIA o su HORA no es un número ("
@@ -459,8 +459,8 @@ private:
                         + "). No se ha escrito el documento de horario; revise cómo escribe Vortimo la solución.");
         }
         // The form of DIHO: day and slot number, each as its plain decimal text (1 and 12 give 112).
-        std::string key(text::trimControls(soluc.text(dia_)));
-        key += text::trimControls(soluc.text(hora_));
+        std::string key(text::trimControls(soluc.text(dia_, row, scratch_)));
+        key += text::trimControls(soluc.text(hora_, row, scratch_));
         answer.found = tables_.tramos.locate(tramoDiho_, key);
         if (answer.found) {
             const std::string horaInicio = text::toUtf8(tables_.tramos.text(tramoDesde_));
@@ -501,7 +501,7 @@ private:
             entry.firstKeys.push_back(rowKey());
     }
 
-    const ActivityTables& tables_;
+    DeliveryTables& tables_;
     const CodeBook& codes_;
     xml::StreamedSave& output_;
     const dbase::SequentialTable::Field asig_;
@@ -542,7 +542,7 @@ private:
 
 } // namespace
 
-DeliverySummary EscribirActividades(const ActivityTables& tables, const CodeBook& codes, xml::StreamedSave& output)
+DeliverySummary EscribirActividades(DeliveryTables& tables, const CodeBook& codes, xml::StreamedSave& output)
 {
     ActivityWriter writer(tables, codes, output);
     writer.writeLessons();

@@ -1,11 +1,11 @@
 #include "common/Error.h"
 #include "common/WorkingTables.h"
 #include "common/centre/CentreNames.h"
+#include "common/centre/CentreRoot.h"
 #include "common/dbase/SequentialTable.h"
 #include "common/dbase/Table.h"
 #include "common/hash/Sha256.h"
 #include "common/platform/AbandonedWrites.h"
-#include "common/platform/ApplicationData.h"
 #include "common/platform/MissingInputText.h"
 #include "common/platform/PathText.h"
 #include "common/platform/RegionalTime.h"
@@ -19,6 +19,7 @@
 #include "delivery/EscribirActividades.h"
 #include "delivery/SolucFields.h"
 #include "delivery/TimetableLock.h"
+#include "store/TimetableCopies.h"
 #include "workfolder/FolderHold.h"
 
 #include <initializer_list>
@@ -53,31 +54,6 @@ void requireInputs(const fs::path& centreDocument, const fs::path& workingFolder
                                + "»: Vortimo la escribe al calcular el horario; calcule el horario en Vortimo antes "
                                  "de pasarlo.");
 }
-
-// The seven tables of a run, opened in this order and closed in the same order. Nothing is read
-// from ASIGT; it is held with the others so that the host cannot use the working tables mid-run,
-// and opened as SOLUC is, a piece at a time, so that its rows are not all read for nothing.
-// SOLUC, which may run to a million rows, is read as it is walked.
-struct DeliveryTables {
-    dbase::SequentialTable soluc;
-    dbase::Table grupos;
-    dbase::Table profesores;
-    dbase::Table aulas;
-    dbase::Table asignaturas;
-    dbase::Table tramos;
-    dbase::SequentialTable asig;
-
-    void close()
-    {
-        soluc.close();
-        grupos.close();
-        profesores.close();
-        aulas.close();
-        asignaturas.close();
-        tramos.close();
-        asig.close();
-    }
-};
 
 DeliveryTables openTables(const fs::path& folder)
 {
@@ -118,34 +94,11 @@ void requireFields(DeliveryTables& t, const fs::path& folder)
     requireFields(t.tramos, {field::DIHO, field::HORADESDE, field::HORAHASTA});
 }
 
-xml::Element centreRoot(const xml::Document& document, const fs::path& file)
-{
-    const xml::Element root = document.documentElement();
-    if (root.isNull())
-        throw Error("El documento " + platform::pathText(file) + " no tiene elemento raíz.");
-    if (root.name() != "Centro") {
-        throw Error("El documento " + platform::pathText(file) + " no es un documento del centro: su elemento raíz es «"
-                    + root.name() + "» y debería ser «Centro».");
-    }
-    return root;
-}
-
 // The header value as intake would have stored it: trimmed and passed through Windows-1252,
 // so that a character the tables cannot hold comes back as "?" here too.
 std::string headerValue(const xml::Element& root, std::string_view name)
 {
     return text::toUtf8(xml::attributeValue(root, name));
-}
-
-// Where intake kept its record; nowhere when this environment names no store, and then there is
-// no record to check against either.
-fs::path recordStore()
-{
-    try {
-        return platform::backupFolder();
-    } catch (const Error&) {
-        return {};
-    }
 }
 
 } // namespace
@@ -157,7 +110,8 @@ fs::path outputPathFor(const fs::path& centreDocument)
     return centreDocument.parent_path() / name;
 }
 
-DeliverySummary runDelivery(const fs::path& centreDocument, const fs::path& workingFolder, std::time_t now)
+DeliverySummary runDelivery(const store::Store& store, const fs::path& centreDocument, const fs::path& workingFolder,
+                            std::time_t now)
 {
     requireInputs(centreDocument, workingFolder);
 
@@ -172,13 +126,12 @@ DeliverySummary runDelivery(const fs::path& centreDocument, const fs::path& work
     hash::Sha256 digest;
     xml::Document document = xml::Document::loadForReading(
         centreDocument, [&digest](std::string_view piece) { digest.update(piece); }, centre::path::keyed);
-    const xml::Element oldRoot = centreRoot(document, centreDocument);
+    const xml::Element oldRoot = centre::centreRoot(document, centreDocument);
     const std::string codigo = headerValue(oldRoot, "Codigo");
     const std::string nombre = headerValue(oldRoot, "Nombre");
     const std::string cursoEscolar = headerValue(oldRoot, "CursoEscolar");
     const std::string version = headerValue(oldRoot, "Version");
-    std::vector<std::string> warnings
-        = checkCentre(recordStore(), workingFolder, centreDocument, codigo, digest.finishHex());
+    std::vector<std::string> warnings = checkCentre(store, workingFolder, centreDocument, codigo, digest.finishHex());
     const CodeBook codes = CodeBook::fromCentreDocument(document);
 
     // Only the header survives: every collection of the centre document goes with the old root,
@@ -199,7 +152,7 @@ DeliverySummary runDelivery(const fs::path& centreDocument, const fs::path& work
     const fs::path outputFile = outputPathFor(centreDocument);
     // Where no store can be named, no copy can be made either: only a document that is not there
     // yet can be written, and then there is nothing for another run to replace without a copy.
-    const fs::path copies = recordStore().empty() ? fs::path() : platform::timetableCopyFolder();
+    const fs::path copies = store.known() ? store.timetables() : fs::path();
     std::error_code error;
     std::optional<TimetableLock> documentLock;
     try {
@@ -224,11 +177,9 @@ DeliverySummary runDelivery(const fs::path& centreDocument, const fs::path& work
     // The document being replaced is copied while the new one is made, and kept once it is whole.
     std::optional<PendingTimetableCopy> previous;
     if (fs::is_regular_file(outputFile, error))
-        previous.emplace(platform::timetableCopyFolder(), outputFile);
+        previous.emplace(store.timetables(), outputFile);
     xml::StreamedSave output(document, horario, outputFile);
-    DeliverySummary summary = EscribirActividades(ActivityTables {tables.soluc, tables.grupos, tables.profesores,
-                                                                  tables.aulas, tables.asignaturas, tables.tramos},
-                                                  codes, output);
+    DeliverySummary summary = EscribirActividades(tables, codes, output);
     tables.close();
     // Placed rows of which none could be translated: an empty timetable must not replace the
     // one the school has, nor be reported as done.
@@ -247,7 +198,7 @@ DeliverySummary runDelivery(const fs::path& centreDocument, const fs::path& work
         throw;
     }
     if (previous)
-        pruneTimetableCopies(copies, outputFile, summary.previousKept->id);
+        store::pruneTimetableCopies(copies, outputFile, summary.previousKept->id);
     return summary;
 }
 

@@ -2,7 +2,7 @@
 #include "common/platform/PathText.h"
 #include "common/text/Json.h"
 #include "delivery/Delivery.h"
-#include "workfolder/BackupManifest.h"
+#include "store/StoreFolders.h"
 
 #include <cstdio>
 #include <string>
@@ -64,7 +64,7 @@ std::string timetableCopyJson(const TimetableCopy& copy)
     text::JsonWriter json;
     json.beginObject();
     json.key("id").string(copy.id);
-    json.key("time").string(workfolder::isoUtcTime(copy.createdMs));
+    json.key("time").string(store::isoUtcTime(copy.createdMs));
     json.key("file").string(platform::pathText(copy.file()));
     json.key("document").string(platform::pathText(copy.document));
     json.key("sha256").string(copy.sha256);

@@ -9,12 +9,9 @@
 #include "common/platform/HeldFile.h"
 #include "common/platform/PathText.h"
 #include "common/platform/SystemErrorText.h"
-#include "common/text/CheckedText.h"
 #include "delivery/TimetableLock.h"
-#include "workfolder/BackupManifest.h"
-#include "workfolder/StoreFolders.h"
+#include "store/StoreFolders.h"
 
-#include <algorithm>
 #include <chrono>
 #include <future>
 #include <system_error>
@@ -24,8 +21,6 @@ namespace quelvane::delivery {
 namespace fs = std::filesystem;
 
 namespace {
-
-const std::vector<std::string_view> manifestKeys = {"time", "document", "size", "sha256"};
 
 // Why a copy is not there as its manifest says, or nothing when it is.
 std::optional<std::string> damage(const TimetableCopy& copy)
@@ -43,42 +38,6 @@ std::optional<std::string> damage(const TimetableCopy& copy)
     if (size != copy.size || digest.finishHex() != copy.sha256)
         return "el archivo " + platform::pathText(copy.file()) + " no es el que se guardó";
     return std::nullopt;
-}
-
-std::optional<TimetableCopy> readCopy(const fs::path& folder)
-{
-    std::error_code error;
-    if (!fs::is_regular_file(folder / timetableManifestName, error))
-        return std::nullopt;
-    std::optional<std::map<std::string, std::string>> entries;
-    try {
-        entries = text::readCheckedText(platform::readFile(folder / timetableManifestName), manifestKeys);
-    } catch (const Error&) {
-        return std::nullopt;
-    }
-    if (!entries || entries->size() != manifestKeys.size())
-        return std::nullopt;
-    TimetableCopy copy;
-    copy.id = folder.filename().string();
-    copy.folder = folder;
-    copy.createdMs = workfolder::idTimeMs(copy.id).value_or(0);
-    const std::string& document = entries->at("document");
-    copy.document = fs::path(std::u8string(document.begin(), document.end()));
-    copy.sha256 = entries->at("sha256");
-    try {
-        copy.size = std::stoull(entries->at("size"));
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    return copy;
-}
-
-std::string manifestText(const TimetableCopy& copy)
-{
-    return text::checkedText({{"time", workfolder::isoUtcTime(copy.createdMs)},
-                              {"document", platform::pathText(copy.document)},
-                              {"size", std::to_string(copy.size)},
-                              {"sha256", copy.sha256}});
 }
 
 std::string notReplaced(const fs::path& document, const fs::path& store, const std::exception& failure)
@@ -142,7 +101,7 @@ struct PendingTimetableCopy::State {
     SourceStamp copied;
     // Held until the manifest is written, so that no other run takes the folder for one that a
     // stopped run left.
-    std::optional<workfolder::UnfinishedFolders> unfinished;
+    std::optional<store::UnfinishedFolders> unfinished;
     std::future<FileDigest> copying;
     bool kept = false;
 
@@ -167,8 +126,8 @@ PendingTimetableCopy::PendingTimetableCopy(const fs::path& store, const fs::path
         throw platform::FileInUse("No se ha cambiado el documento de horario " + platform::pathText(document)
                                   + ": está abierto por otro programa; ciérrelo y vuelva a intentarlo.");
     try {
-        s.unfinished.emplace(store, timetableManifestName);
-        workfolder::StoreFolder made = workfolder::newIdFolder(store);
+        s.unfinished.emplace(store, store::timetableManifestName);
+        store::StoreFolder made = store::newIdFolder(store);
         s.copy.id = std::move(made.id);
         s.copy.createdMs = made.createdMs;
         s.copy.folder = std::move(made.folder);
@@ -203,7 +162,7 @@ const TimetableCopy& PendingTimetableCopy::complete()
         s.copy.size = digest.size;
         s.copy.sha256 = std::move(digest.sha256);
         platform::syncFolder(s.copy.folder);
-        platform::atomicWriteFile(s.copy.folder / timetableManifestName, manifestText(s.copy));
+        platform::atomicWriteFile(s.copy.folder / store::timetableManifestName, store::timetableManifestText(s.copy));
         platform::syncFolder(s.store);
     } catch (const std::exception& failure) {
         discard();
@@ -223,40 +182,10 @@ void PendingTimetableCopy::discard() noexcept
     // The manifest first: should the rest not all go, what stays is never listed or restored,
     // and the next copy made in the store removes it.
     std::error_code ignored;
-    fs::remove(s.copy.folder / timetableManifestName, ignored);
+    fs::remove(s.copy.folder / store::timetableManifestName, ignored);
     platform::discardFolder(s.copy.folder);
     s.unfinished.reset();
     s.kept = false;
-}
-
-std::vector<TimetableCopy> listTimetableCopies(const fs::path& store)
-{
-    std::vector<TimetableCopy> copies;
-    for (const fs::path& folder : workfolder::idFolders(store))
-        if (std::optional<TimetableCopy> copy = readCopy(folder))
-            copies.push_back(std::move(*copy));
-    std::sort(copies.begin(), copies.end(), [](const TimetableCopy& a, const TimetableCopy& b) { return a.id > b.id; });
-    return copies;
-}
-
-std::vector<TimetableCopy> listTimetableCopies(const fs::path& store, const fs::path& document)
-{
-    const fs::path wanted = platform::absolutePath(document);
-    std::vector<TimetableCopy> copies = listTimetableCopies(store);
-    std::erase_if(copies, [&](const TimetableCopy& copy) { return platform::absolutePath(copy.document) != wanted; });
-    return copies;
-}
-
-void pruneTimetableCopies(const fs::path& store, const fs::path& document, std::string_view spared) noexcept
-{
-    try {
-        const std::vector<TimetableCopy> copies = listTimetableCopies(store, document);
-        for (std::size_t i = keptTimetableCopies; i < copies.size(); ++i)
-            if (copies[i].id != spared)
-                platform::discardFolder(copies[i].folder);
-    } catch (...) {
-        // The copies are a safety net, not a result: one left over is no failure.
-    }
 }
 
 void refuseLinkedDocument(const fs::path& document, const std::string& refusal)
@@ -275,15 +204,14 @@ TimetableRestore restoreTimetable(const fs::path& store, const std::string& id)
 {
     const std::string untouched = " No se ha cambiado nada.";
     std::error_code error;
-    if (!workfolder::idTimeMs(id) || id.find_first_of("/\\") != std::string::npos
-        || !fs::is_directory(store / id, error))
+    if (!store::idTimeMs(id) || id.find_first_of("/\\") != std::string::npos || !fs::is_directory(store / id, error))
         throw Error("No hay ninguna copia de documento de horario con el identificador «" + id + "» en "
                     + platform::pathText(store) + "; quelvane-cli timetables las muestra." + untouched);
-    const std::optional<TimetableCopy> copy = readCopy(store / id);
+    const std::optional<TimetableCopy> copy = store::readTimetableCopy(store / id);
     if (!copy)
         throw Error("La copia de documento de horario " + id + " está dañada: su registro "
-                    + platform::pathText(store / id / timetableManifestName) + " falta o no es el que se escribió."
-                    + untouched);
+                    + platform::pathText(store / id / store::timetableManifestName)
+                    + " falta o no es el que se escribió." + untouched);
     const fs::path target = copy->document;
     if (!fs::is_directory(target.parent_path(), error))
         throw Error("No se puede devolver la copia " + id + " a " + platform::pathText(target) + ": la carpeta "
@@ -317,7 +245,7 @@ TimetableRestore restoreTimetable(const fs::path& store, const std::string& id)
                     + platform::errorMessage(failure) + untouched);
     }
     if (result.previous)
-        pruneTimetableCopies(store, target, result.previous->id);
+        store::pruneTimetableCopies(store, target, result.previous->id);
     return result;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <cstdint>
+#include "store/TimetableCopies.h"
+
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -8,29 +9,11 @@
 #include <string_view>
 #include <vector>
 
-// Copies of the timetable documents that delivery replaced, so that a SOLUC the host left wrong,
-// or a delivery over a document edited by hand, costs the school nothing it cannot get back.
-//
-// A copy is a folder of the store named by its id (UTC time and a short random suffix, so that
-// names sort by age), holding the document under its own name and a checked manifest written
-// last: a folder without a manifest that verifies is never listed or restored.
+// How delivery and restore-timetable keep the timetable document they replace, and put a kept
+// one back (the copies themselves: store/TimetableCopies.h).
 namespace quelvane::delivery {
 
-// How many copies of each timetable document are kept.
-inline constexpr std::size_t keptTimetableCopies = 10;
-
-inline constexpr std::string_view timetableManifestName = "quelvane-timetable.txt";
-
-struct TimetableCopy {
-    std::string id;
-    std::filesystem::path folder; // in the store
-    std::int64_t createdMs = 0; // milliseconds since 1970-01-01 UTC
-    std::filesystem::path document; // where the document was, absolute
-    std::string sha256;
-    std::uintmax_t size = 0;
-
-    std::filesystem::path file() const { return folder / document.filename(); }
-};
+using store::TimetableCopy;
 
 // A copy of the document about to be replaced, made while the new one is being written (a file
 // of its own, never a second name of the document's: a reflink where the file system offers one,
@@ -58,16 +41,6 @@ private:
     struct State;
     std::unique_ptr<State> state_;
 };
-
-// The complete copies in the store, newest first; all of them, or those of one document.
-std::vector<TimetableCopy> listTimetableCopies(const std::filesystem::path& store);
-std::vector<TimetableCopy> listTimetableCopies(const std::filesystem::path& store,
-                                               const std::filesystem::path& document);
-
-// Keeps the newest keptTimetableCopies of `document` and `spared`; the copies of other documents
-// are left alone, also where those documents are gone. Failures are ignored.
-void pruneTimetableCopies(const std::filesystem::path& store, const std::filesystem::path& document,
-                          std::string_view spared) noexcept;
 
 // Throws quelvane::Error, beginning with `refusal`, when `document` is a symbolic link: what
 // replaced or restored it would go where the link points, or break the link.

@@ -2,7 +2,7 @@
 
 #include "common/hash/Sha256.h"
 #include "common/platform/PathText.h"
-#include "workfolder/StoreFolders.h"
+#include "store/StoreFolders.h"
 
 namespace quelvane::delivery {
 
@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 TimetableLock::TimetableLock(const fs::path& store, const fs::path& document)
 {
     using Lock = platform::FileLock;
-    workfolder::ensureFolder(store);
+    store::ensureFolder(store);
     // Named by the document's absolute path, which may hold any character and run long.
     const fs::path file = store
         / platform::pathFromText(".quelvane-lock-"

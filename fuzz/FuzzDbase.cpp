@@ -14,7 +14,7 @@ using namespace quelvane::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const ScratchFolder scratch("dbase");
+    static const ScratchFolder scratch;
     scratch.empty();
     const std::string_view bytes = bytesOf(data, size);
     dbase::singleTagName(bytes);

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 
 using namespace quelvane;
@@ -28,17 +27,17 @@ constexpr std::string_view earlierOutput = "<Centro><horario/></Centro>";
 
 // The working tables of the example, made once per process.
 struct WorkingTables {
-    ScratchFolder scratch {"delivery"};
+    ScratchFolder scratch;
     fs::path work = scratch.path() / "vtemp";
     fs::path documents = scratch.path() / "documentos";
     std::map<std::string, std::string> tables;
 
     WorkingTables()
     {
-        ::setenv("QUELVANE_BACKUP_DIR", (scratch.path() / "copias").c_str(), 1);
+        setVariable("QUELVANE_BACKUP_DIR", (scratch.path() / "copias").string());
         fs::create_directory(work);
         fs::create_directory(documents);
-        intake::runIntake(fs::path(QUELVANE_FUZZ_EXAMPLE), work);
+        intake::runIntake(store::Store::ofUser(), fs::path(QUELVANE_FUZZ_EXAMPLE), work);
         tables = snapshot(work);
     }
 };
@@ -76,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::optional<delivery::DeliverySummary> summary;
     try {
-        summary = delivery::runDelivery(document, folder.work, someMoment);
+        summary = delivery::runDelivery(store::Store::ofUser(), document, folder.work, someMoment);
     } catch (const Error& error) {
         checkMessage(error.what());
         if (snapshot(folder.documents) != before)

@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 
 using namespace quelvane;
@@ -19,9 +18,9 @@ namespace {
 
 const ScratchFolder& scratch()
 {
-    static const ScratchFolder folder("intake");
+    static const ScratchFolder folder;
     // Backups of the working folder stay inside the harness's own folder.
-    ::setenv("QUELVANE_BACKUP_DIR", (folder.path() / "copias").c_str(), 1);
+    setVariable("QUELVANE_BACKUP_DIR", (folder.path() / "copias").string());
     return folder;
 }
 
@@ -47,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::optional<intake::IntakeSummary> summary;
     try {
-        summary = intake::runIntake(document, work);
+        summary = intake::runIntake(store::Store::ofUser(), document, work);
     } catch (const Error& error) {
         checkMessage(error.what());
         if (snapshot(work) != before)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "intake/Intake.h"
+#include "store/Store.h"
 
 #include <filesystem>
 #include <string>
@@ -53,7 +54,8 @@ struct CheckReport {
 // Runs the whole intake into a scratch folder outside the working folder and compares. Throws
 // what runIntake would throw, short of a failure to write (MissingInput when the document does
 // not exist); the working folder is only read.
-CheckReport checkIntake(const std::filesystem::path& centreDocument, const std::filesystem::path& workingFolder);
+CheckReport checkIntake(const store::Store& store, const std::filesystem::path& centreDocument,
+                        const std::filesystem::path& workingFolder);
 
 // The report as lines of Spanish text, and as a JSON object whose "summary" is runIntake's.
 std::string describe(const CheckReport& report);

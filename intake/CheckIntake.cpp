@@ -1,7 +1,6 @@
 #include "common/Error.h"
 #include "common/WorkingTables.h"
 #include "common/dbase/Table.h"
-#include "common/platform/ApplicationData.h"
 #include "common/platform/PathText.h"
 #include "common/platform/SystemErrorText.h"
 #include "common/text/Text.h"
@@ -9,7 +8,8 @@
 #include "intake/IntakeSteps.h"
 #include "intake/TableDifference.h"
 #include "intake/ValueErrors.h"
-#include "workfolder/Backup.h"
+#include "store/Backup.h"
+#include "store/RecoveryNote.h"
 #include "workfolder/FolderHold.h"
 #include "workfolder/SwapRecord.h"
 #include "workfolder/TableSwap.h"
@@ -20,24 +20,10 @@
 namespace quelvane::intake {
 
 namespace fs = std::filesystem;
+using namespace store;
 using namespace workfolder;
 
 namespace {
-
-// The fields by which the rows of each table are told apart.
-std::vector<std::string_view> keyFields(std::string_view table)
-{
-    using namespace tables;
-    if (table == ASIGNOMT)
-        return {field::COD};
-    if (table == PROFT || table == AULAT || table == GRUPOST)
-        return {field::ABREV};
-    if (table == DIASHORAST)
-        return {field::DIHO};
-    if (table == COUNTSES)
-        return {field::DURACION};
-    return {field::CGRUP, field::CASIG};
-}
 
 // The scratch folder goes where the working folder is not, so that not even a hidden folder
 // appears in it while the dry run works.
@@ -53,25 +39,25 @@ fs::path scratchParent()
 
 // What would stop the real run before it replaced anything, short of a failure to write: a
 // backup store that is, or lies below, a file.
-void checkBackupStore()
+void checkBackupStore(const Store& store)
 {
-    const fs::path store = platform::backupFolder();
+    const fs::path backups = store.backups();
     std::error_code error;
-    fs::path existing = store;
+    fs::path existing = backups;
     while (!fs::exists(existing, error) && existing.has_parent_path() && existing.parent_path() != existing)
         existing = existing.parent_path();
     if (fs::exists(existing, error) && !fs::is_directory(existing, error))
         throw Error("La carga no se podría hacer: las copias de seguridad de las tablas irían a "
-                    + platform::pathText(store) + ", pero " + platform::pathText(existing)
+                    + platform::pathText(backups) + ", pero " + platform::pathText(existing)
                     + " es un archivo y no una carpeta.");
 }
 
 // The newest backup of the folder tells whether the swap that followed it had to be finished or
 // undone by a later run.
-std::string lastRecovery(const fs::path& workingFolder)
+std::string lastRecovery(const Store& store, const fs::path& workingFolder)
 {
     try {
-        const std::vector<Backup> backups = listBackups(platform::backupFolder(), workingFolder);
+        const std::vector<Backup> backups = listBackups(store.backups(), workingFolder);
         if (backups.empty())
             return {};
         const std::optional<RecoveryNote> note = readRecoveryNote(backups.front().folder);
@@ -87,7 +73,7 @@ std::string lastRecovery(const fs::path& workingFolder)
 
 } // namespace
 
-CheckReport checkIntake(const fs::path& centreDocument, const fs::path& workingFolder)
+CheckReport checkIntake(const Store& store, const fs::path& centreDocument, const fs::path& workingFolder)
 {
     const xml::Document document = loadCentreDocument(centreDocument);
     requireWorkingFolder(workingFolder);
@@ -103,11 +89,11 @@ CheckReport checkIntake(const fs::path& centreDocument, const fs::path& workingF
     }
     report.workingFolder = workingFolder;
     report.swapPending = hold.pending();
-    report.lastRecovery = lastRecovery(workingFolder);
+    report.lastRecovery = lastRecovery(store, workingFolder);
 
     const std::vector<std::string> replaced = filesToReplace(workingFolder, intakeFileNames());
     checkNotInUse(workingFolder, replaced);
-    checkBackupStore();
+    checkBackupStore(store);
 
     for (std::string_view table : tables::builtTables) {
         const std::string dbf = std::string(table) + ".DBF";
@@ -116,7 +102,7 @@ CheckReport checkIntake(const fs::path& centreDocument, const fs::path& workingF
             if (text::upperAscii(name) == dbf)
                 current = workingFolder / name;
         report.tables.push_back(
-            compareTables(table, keyFields(table), current, dbase::tableFile(scratch.path(), table)));
+            compareTables(table, tables::keyFields(table), current, dbase::tableFile(scratch.path(), table)));
     }
     for (const std::string& name : replaced) {
         std::error_code error;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/Store.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -78,9 +80,10 @@ struct IntakeSummary {
 // All or nothing: on success every working table is replaced; on any error (thrown as
 // quelvane::Error, or quelvane::MissingInput when the document does not exist) every file of
 // the working folder is as it was before. The files that it replaces or removes are first copied
-// into a new backup (workfolder/Backup.h); a backup that cannot be made stops the run. The run holds
+// into a new backup in the store (store/Backup.h); a backup that cannot be made stops the run. The run holds
 // the working folder alone: another run there stops it at once (workfolder::FolderBusy).
-IntakeSummary runIntake(const std::filesystem::path& centreDocument, const std::filesystem::path& workingFolder);
+IntakeSummary runIntake(const store::Store& store, const std::filesystem::path& centreDocument,
+                        const std::filesystem::path& workingFolder);
 
 // The summary as lines of Spanish text for the window's details and the command line.
 std::string describe(const IntakeSummary& summary);

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace quelvane::intake {
@@ -21,6 +22,16 @@ namespace quelvane::intake {
 // What the seven loaders of one intake run share. The run makes it, the loaders fill it in
 // their fixed order; nothing of it outlives the run.
 struct IntakeContext {
+    // A context for loaders that create their tables in `folder`: the keys given out, nothing
+    // else filled in yet.
+    IntakeContext(const xml::Document& document, std::filesystem::path folder, IntakeSummary& summary)
+        : document(document)
+        , folder(std::move(folder))
+        , keys(centre::assignKeys(document))
+        , summary(summary)
+    {
+    }
+
     const xml::Document& document; // document
     // Where the loaders create their tables: a staging folder that replaces the working
     // tables only when every loader has finished.

@@ -1,8 +1,8 @@
 #include "common/Error.h"
 #include "common/WorkingTables.h"
+#include "common/centre/CentreRoot.h"
 #include "common/dbase/Table.h"
 #include "common/hash/Sha256.h"
-#include "common/platform/ApplicationData.h"
 #include "common/platform/Files.h"
 #include "common/platform/MissingInputText.h"
 #include "common/platform/PathText.h"
@@ -13,11 +13,11 @@
 #include "intake/IntakeContext.h"
 #include "intake/IntakeSteps.h"
 #include "intake/ValueErrors.h"
-#include "workfolder/Backup.h"
-#include "workfolder/BackupReport.h"
+#include "store/Backup.h"
+#include "store/BackupReport.h"
+#include "store/IntakeRecord.h"
 #include "workfolder/FolderHold.h"
 #include "workfolder/HiddenFolderText.h"
-#include "workfolder/IntakeRecord.h"
 #include "workfolder/TableSwap.h"
 #include "workfolder/WorkingFiles.h"
 
@@ -30,6 +30,7 @@
 namespace quelvane::intake {
 
 namespace fs = std::filesystem;
+using namespace store;
 using namespace workfolder;
 
 namespace {
@@ -59,25 +60,14 @@ xml::Document loadCentreDocument(const fs::path& file, const std::function<void(
     if (const auto detail = platform::missingFileDetail(file, "el documento del centro"))
         throw MissingInput(std::string(platform::intakeInputMissing), *detail);
     xml::Document document = xml::Document::loadForReading(file, seen);
-    const xml::Element root = document.documentElement();
-    if (root.isNull() || root.name() != "Centro")
-        throw Error("El archivo " + platform::pathText(file) + " no es un documento del centro: su elemento raíz es «"
-                    + (root.isNull() ? std::string() : root.name()) + "» en lugar de «Centro».");
+    centre::centreRoot(document, file);
     return document;
 }
 
 IntakeSummary buildTables(const xml::Document& document, const fs::path& folder)
 {
     IntakeSummary summary;
-    IntakeContext context {.document = document,
-                           .folder = folder,
-                           .keys = centre::assignKeys(document),
-                           .sessionLengths = {0, 0, 0},
-                           .subjectShortCodes = {},
-                           .groupShortCodes = {},
-                           .valueErrors = {},
-                           .rowCounts = {},
-                           .summary = summary};
+    IntakeContext context(document, folder, summary);
     dbase::Table asignomt = CargarMaterias(context);
     CargarTiposActividad(context, asignomt);
     CargarProfesores(context);
@@ -98,7 +88,7 @@ void flushTables(const fs::path& folder, const std::vector<StagedFile>& staged)
         platform::syncFileData(folder / file.name);
 }
 
-IntakeSummary runIntake(const fs::path& centreDocument, const fs::path& workingFolder)
+IntakeSummary runIntake(const Store& store, const fs::path& centreDocument, const fs::path& workingFolder)
 {
     // Everything that can be found wrong with the document is found before any table is touched.
     // The backup names the document by the digest of the very bytes parsed, taken as they are read.
@@ -127,11 +117,11 @@ IntakeSummary runIntake(const fs::path& centreDocument, const fs::path& workingF
     const std::vector<std::string> names = intakeFileNames();
     const std::vector<std::string> replaced = filesToReplace(workingFolder, names);
     checkNotInUse(workingFolder, replaced);
-    const fs::path store = platform::backupFolder();
+    const fs::path backups = store.backups();
     // The record of the tables in place now goes with them into the backup and, through the swap,
     // gives way to this document's record exactly when these tables give way to the new ones.
     const std::optional<std::string> recordBefore = currentIntakeRecordText(store, workingFolder);
-    const Backup backup = makeBackup(store, workingFolder, replaced,
+    const Backup backup = makeBackup(backups, workingFolder, replaced,
                                      BackupReason {.centreDocument = centreDocument,
                                                    .centreDocumentSha256 = documentSha256,
                                                    .restoring = {},
@@ -153,7 +143,7 @@ IntakeSummary runIntake(const fs::path& centreDocument, const fs::path& workingF
             swapTables(workingFolder, staging.path(), names,
                        SwapIn {.staged = staged,
                                .owner = SwapOwner {"intake", backup.id, backup.folder},
-                               .centre = CentreRecordChange {store, recordBefore, recordAfter}});
+                               .centre = CentreRecordChange {store.root(), recordBefore, recordAfter}});
         });
     } catch (...) {
         // A swap left for the next run to finish or undo keeps its backup.
@@ -161,7 +151,7 @@ IntakeSummary runIntake(const fs::path& centreDocument, const fs::path& workingF
             discardBackup(backup);
         throw;
     }
-    pruneBackups(store, backup.id);
+    pruneBackups(backups, backup.id);
     summary.backup = BackupNote {.id = backup.id,
                                  .folder = backup.folder,
                                  .workingFolder = backup.workingFolder,

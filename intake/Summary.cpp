@@ -1,6 +1,7 @@
 #include "common/platform/PathText.h"
 #include "common/platform/Shell.h"
 #include "common/text/Json.h"
+#include "common/text/Utf8.h"
 #include "intake/Intake.h"
 #include "intake/SummaryText.h"
 
@@ -51,8 +52,8 @@ namespace {
 std::size_t characterCount(const std::string& utf8)
 {
     std::size_t count = 0;
-    for (const char c : utf8)
-        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    for (std::size_t pos = 0; pos < utf8.size(); ++count)
+        pos += text::decodeUtf8(std::string_view(utf8).substr(pos)).length;
     return count;
 }
 

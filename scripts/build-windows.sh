@@ -90,6 +90,7 @@ if [ ! -f "$build/wine/system.reg" ]; then
     WINEPREFIX="$build/wine" wineserver -w
 fi
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQUELVANE_WINDOWS_PREFIX="$prefix" \
+# The "windows" preset, with this build folder's own libraries and Wine.
+cmake -S "$root" --preset windows -B "$build" -DQUELVANE_WINDOWS_PREFIX="$prefix" \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$wine_run" "$@" >/dev/null
 cmake --build "$build" --parallel "$jobs"

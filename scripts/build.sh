@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (executables in build/bin). Extra arguments go to cmake.
+# Configures (CMakePresets.json's "default": engine, window and tests) and builds into build/
+# (executables in build/bin). Extra arguments go to cmake.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build_dir="${QUELVANE_BUILD_DIR:-$root/build}"
-cmake -S "$root" -B "$build_dir" -G Ninja "$@" >/dev/null
+cmake -S "$root" --preset default -B "$build_dir" "$@" >/dev/null
 cmake --build "$build_dir" --parallel

@@ -15,10 +15,8 @@ build_dir="${QUELVANE_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 
 "$root/scripts/install-clang.sh"
 
-sanitizers="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
-CC=clang CXX=clang++ cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQUELVANE_FUZZ=ON -DQUELVANE_BUILD_TESTS=OFF -DQUELVANE_BUILD_APP=OFF \
-    -DCMAKE_CXX_FLAGS="$sanitizers" >/dev/null
+# The "fuzz" preset: clang with libFuzzer's instrumentation and both sanitizers.
+cmake -S "$root" --preset fuzz -B "$build_dir" >/dev/null
 targets=()
 for h in "${harnesses[@]}"; do targets+=("quelvane_fuzz_$h"); done
 cmake --build "$build_dir" --parallel --target "${targets[@]}"

@@ -9,7 +9,7 @@ build_dir="${QUELVANE_BUILD_DIR:-$root/build}"
 # A build folder configured before (by scripts/test.sh) keeps its options; a new one leaves out the
 # window and the tests, which scripts/test.sh turns on again.
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-    cmake -S "$root" -B "$build_dir" -G Ninja -DQUELVANE_BUILD_APP=OFF -DQUELVANE_BUILD_TESTS=OFF >/dev/null
+    cmake -S "$root" --preset example -B "$build_dir" >/dev/null
 fi
 cmake --build "$build_dir" --parallel --target quelvane-cli quelvane-test-host
 

@@ -12,7 +12,8 @@ case "${1:-}" in
     ;;
 esac
 "$root/scripts/install-deps.sh"
-# The window and the tests explicitly: scripts/run-example.sh may have configured the folder without them.
-"$root/scripts/build.sh" -DQUELVANE_WERROR=$werror -DQUELVANE_BUILD_APP=ON -DQUELVANE_BUILD_TESTS=ON
+# The default preset turns the window and the tests on again where scripts/run-example.sh
+# configured the folder without them.
+"$root/scripts/build.sh" -DQUELVANE_WERROR=$werror
 cd "${QUELVANE_BUILD_DIR:-$root/build}"
 ctest --output-on-failure --parallel "$(nproc)"

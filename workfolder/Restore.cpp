@@ -2,14 +2,14 @@
 
 #include "common/Error.h"
 #include "common/hash/Sha256.h"
-#include "common/platform/ApplicationData.h"
 #include "common/platform/Files.h"
 #include "common/platform/PathText.h"
 #include "common/text/Text.h"
-#include "workfolder/BackupManifest.h"
+#include "store/Backup.h"
+#include "store/IntakeRecord.h"
+#include "store/StoreFolders.h"
 #include "workfolder/FolderHold.h"
 #include "workfolder/HiddenFolderText.h"
-#include "workfolder/IntakeRecord.h"
 #include "workfolder/TableSwap.h"
 #include "workfolder/WorkingFiles.h"
 
@@ -20,6 +20,8 @@
 namespace quelvane::workfolder {
 
 namespace fs = std::filesystem;
+
+using namespace store;
 
 namespace {
 
@@ -111,13 +113,14 @@ std::vector<std::string> filesToSwap(const Backup& backup)
 
 } // namespace
 
-RestoreResult restoreBackup(const fs::path& store, const fs::path& workingFolder, std::string_view id)
+RestoreResult restoreBackup(const Store& store, const fs::path& workingFolder, std::string_view id)
 {
+    const fs::path backups = store.backups();
     requireWorkingFolder(workingFolder);
     const FolderHold hold(workingFolder, FolderHold::Purpose::Replace);
     RestoreResult result;
     result.recovered = hold.recovered();
-    result.restored = chosenBackup(store, workingFolder, id);
+    result.restored = chosenBackup(backups, workingFolder, id);
 
     const fs::path hidden = workingFolder / restoreStagingPrefix;
     const ScratchFolder staging = namingShownFolder(hidden, workingFolder, "",
@@ -129,7 +132,7 @@ RestoreResult restoreBackup(const fs::path& store, const fs::path& workingFolder
     // The intake record goes with the tables both ways: the one of the tables now in place into
     // the new backup, and the one kept with the restored backup back with its tables.
     const std::optional<std::string> recordNow = currentIntakeRecordText(store, workingFolder);
-    result.previous = makeBackup(store, workingFolder, replaced,
+    result.previous = makeBackup(backups, workingFolder, replaced,
                                  BackupReason {.centreDocument = {},
                                                .centreDocumentSha256 = {},
                                                .restoring = result.restored.id,
@@ -143,20 +146,15 @@ RestoreResult restoreBackup(const fs::path& store, const fs::path& workingFolder
             swapTables(workingFolder, staging.path(), names,
                        SwapIn {.staged = staged,
                                .owner = SwapOwner {"restore", result.previous.id, result.previous.folder},
-                               .centre = CentreRecordChange {store, recordNow, result.restored.centreRecord}});
+                               .centre = CentreRecordChange {store.root(), recordNow, result.restored.centreRecord}});
         });
     } catch (...) {
         if (!swapPending(workingFolder))
             discardBackup(result.previous);
         throw;
     }
-    pruneBackups(store, result.restored.id);
+    pruneBackups(backups, result.restored.id);
     return result;
-}
-
-RestoreResult restoreBackup(const fs::path& workingFolder, std::string_view id)
-{
-    return restoreBackup(platform::backupFolder(), workingFolder, id);
 }
 
 } // namespace quelvane::workfolder

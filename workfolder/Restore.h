@@ -1,6 +1,7 @@
 #pragma once
 
-#include "workfolder/Backup.h"
+#include "store/BackupManifest.h"
+#include "store/Store.h"
 
 #include <filesystem>
 #include <string_view>
@@ -9,8 +10,8 @@
 namespace quelvane::workfolder {
 
 struct RestoreResult {
-    Backup restored;
-    Backup previous; // the files that the restore replaced, backed up in their turn
+    store::Backup restored;
+    store::Backup previous; // the files that the restore replaced, backed up in their turn
     std::string recovered; // as IntakeSummary::recovered
 };
 
@@ -23,9 +24,6 @@ struct RestoreResult {
 // Throws MissingInput when there is no such backup, and quelvane::Error when a file is held by
 // another program, the backup is of another working folder or damaged, or a file cannot be
 // written; the working folder is then as it was.
-RestoreResult restoreBackup(const std::filesystem::path& store, const std::filesystem::path& workingFolder,
-                            std::string_view id);
-// The same with the user's backup store.
-RestoreResult restoreBackup(const std::filesystem::path& workingFolder, std::string_view id);
+RestoreResult restoreBackup(const store::Store& store, const std::filesystem::path& workingFolder, std::string_view id);
 
 } // namespace quelvane::workfolder

@@ -6,9 +6,9 @@
 #include "common/platform/Files.h"
 #include "common/platform/PathText.h"
 #include "common/text/Text.h"
-#include "workfolder/IntakeRecord.h"
-#include "workfolder/LineText.h"
-#include "workfolder/TableSwap.h"
+#include "store/IntakeRecord.h"
+#include "store/LineText.h"
+#include "store/RecoveryNote.h"
 
 #include <algorithm>
 #include <charconv>
@@ -18,6 +18,10 @@
 namespace quelvane::workfolder {
 
 namespace fs = std::filesystem;
+
+using store::lineEscaped;
+using store::lineUnescaped;
+using store::putIntakeRecordText;
 
 namespace {
 
@@ -99,24 +103,6 @@ bool isOldFile(const fs::path& workingFolder, const fs::path& aside, const SwapR
             return true;
     }
     return false;
-}
-
-void writeNote(const SwapRecord& record, bool completed) noexcept
-{
-    try {
-        std::error_code error;
-        if (record.owner.backupFolder.empty() || !fs::is_directory(record.owner.backupFolder, error))
-            return;
-        const std::string reader = completed ? "El cambio de tablas que siguió a esta copia se interrumpió y lo "
-                                               "completó la ejecución siguiente."
-                                             : "El cambio de tablas que siguió a esta copia se interrumpió y la "
-                                               "ejecución siguiente devolvió las tablas anteriores.";
-        platform::atomicWriteFile(record.owner.backupFolder / recoveryNoteName,
-                                  std::string(completed ? "completed " : "rolled-back ") + std::to_string(nowMs())
-                                      + "\n" + reader + "\n");
-    } catch (...) {
-        // The note is a record for the staff; the recovery itself is done.
-    }
 }
 
 } // namespace
@@ -340,7 +326,7 @@ std::optional<SwapRecovery> recoverSwap(const fs::path& workingFolder)
         const SwapRecord record = readRecordFile(workingFolder, workingFolder / swapDoneName);
         settleCentreRecord(workingFolder, record, true);
         endSwap(workingFolder, record);
-        writeNote(record, true);
+        store::keepRecoveryNote(record.owner.backupFolder, {true, nowMs()});
         return SwapRecovery {record.owner, true};
     }
     if (!present(workingFolder / swapRecordName))
@@ -364,11 +350,11 @@ std::optional<SwapRecovery> recoverSwap(const fs::path& workingFolder)
         settleCentreRecord(workingFolder, record, true);
         markSwapDone(workingFolder);
         endSwap(workingFolder, record);
-        writeNote(record, true);
+        store::keepRecoveryNote(record.owner.backupFolder, {true, nowMs()});
         return SwapRecovery {record.owner, true};
     }
     rollBackSwap(workingFolder, staging, record, platform::renameFile);
-    writeNote(record, false);
+    store::keepRecoveryNote(record.owner.backupFolder, {false, nowMs()});
     return SwapRecovery {record.owner, false};
 }
 
@@ -389,38 +375,6 @@ std::string pendingSwapText(const fs::path& workingFolder)
         + platform::pathText(workingFolder)
         + "»: la próxima carga, restauración o entrega completará ese cambio de tablas o devolverá las tablas de "
           "antes, antes de hacer nada más.";
-}
-
-std::optional<RecoveryNote> readRecoveryNote(const fs::path& backupFolder)
-{
-    std::error_code error;
-    if (!fs::is_regular_file(backupFolder / recoveryNoteName, error))
-        return std::nullopt;
-    try {
-        const std::string text = platform::readFile(backupFolder / recoveryNoteName);
-        const std::string_view line = std::string_view(text).substr(0, text.find('\n'));
-        const std::size_t space = line.find(' ');
-        if (space == std::string_view::npos)
-            return std::nullopt;
-        RecoveryNote note;
-        const std::string_view word = line.substr(0, space);
-        if (word != "completed" && word != "rolled-back")
-            return std::nullopt;
-        note.completed = word == "completed";
-        const std::string_view when = line.substr(space + 1);
-        if (std::from_chars(when.data(), when.data() + when.size(), note.whenMs).ec != std::errc())
-            return std::nullopt;
-        return note;
-    } catch (const Error&) {
-        return std::nullopt;
-    }
-}
-
-std::string describe(const RecoveryNote& note, bool restoring)
-{
-    return std::string(restoring ? "la restauración" : "la carga") + " que siguió a esta copia se interrumpió; "
-        + (note.completed ? "la ejecución siguiente completó el cambio de tablas"
-                          : "la ejecución siguiente devolvió las tablas de antes");
 }
 
 } // namespace quelvane::workfolder

@@ -18,6 +18,10 @@ namespace quelvane::workfolder {
 inline constexpr std::string_view swapRecordName = ".quelvane-swap";
 inline constexpr std::string_view swapDoneName = ".quelvane-swap-done";
 
+// The hidden folders in which an intake and a restore build what they swap in.
+inline constexpr std::string_view intakeStagingPrefix = ".quelvane-intake-";
+inline constexpr std::string_view restoreStagingPrefix = ".quelvane-restore-";
+
 // Who swapped, for the summary of the run that finishes the swap.
 struct SwapOwner {
     std::string kind; // "intake" or "restore"
@@ -99,16 +103,5 @@ void rollBackSwap(const std::filesystem::path& workingFolder, const std::filesys
 std::string describe(const SwapRecovery& recovery);
 // For check and backups: the swap that waits for the next run.
 std::string pendingSwapText(const std::filesystem::path& workingFolder);
-
-// The note kept in a backup's folder when the swap that followed it had to be finished or undone
-// by a later run.
-inline constexpr std::string_view recoveryNoteName = "quelvane-recuperacion.txt";
-struct RecoveryNote {
-    bool completed = false;
-    std::int64_t whenMs = 0;
-};
-std::optional<RecoveryNote> readRecoveryNote(const std::filesystem::path& backupFolder);
-// "La carga que siguió a esta copia se interrumpió; ..." for listings.
-std::string describe(const RecoveryNote& note, bool restoring);
 
 } // namespace quelvane::workfolder

@@ -62,10 +62,6 @@ std::vector<std::string> filesToReplace(const std::filesystem::path& workingFold
 // holder has open.
 void checkNotInUse(const std::filesystem::path& workingFolder, const std::vector<std::string>& fileNames);
 
-// The hidden folders in which an intake and a restore build what they swap in.
-inline constexpr std::string_view intakeStagingPrefix = ".quelvane-intake-";
-inline constexpr std::string_view restoreStagingPrefix = ".quelvane-restore-";
-
 // Removes the staging folders, and records of a swap never completed, that a run stopped by force
 // left in the working folder. They hold only what can be made again; no intake or restore holds
 // the folder meanwhile, so no run is still writing them, and a swap they belonged to has been

@@ -2,14 +2,13 @@
 
 #include "app/form/Messages.h"
 #include "common/Error.h"
-#include "common/platform/ApplicationData.h"
 #include "common/platform/MissingInputText.h"
 #include "common/platform/PathText.h"
 #include "delivery/Delivery.h"
 #include "intake/Check.h"
 #include "intake/Intake.h"
-#include "workfolder/Backup.h"
-#include "workfolder/BackupText.h"
+#include "store/Backup.h"
+#include "store/BackupText.h"
 #include "workfolder/Restore.h"
 
 #include <ctime>
@@ -50,31 +49,31 @@ bool isFile(const std::filesystem::path& path)
 
 } // namespace
 
-FormEngine standardEngine()
+FormEngine standardEngine(const store::Store& store)
 {
     FormEngine engine;
-    engine.runIntake = [](const std::filesystem::path& document, const std::filesystem::path& workingFolder) {
-        const intake::IntakeSummary summary = intake::runIntake(document, workingFolder);
+    engine.runIntake = [store](const std::filesystem::path& document, const std::filesystem::path& workingFolder) {
+        const intake::IntakeSummary summary = intake::runIntake(store, document, workingFolder);
         return RunOutcome(intake::describe(summary), intake::noticeHeadline(summary));
     };
-    engine.runDelivery = [](const std::filesystem::path& document, const std::filesystem::path& workingFolder) {
-        return RunOutcome(delivery::describe(delivery::runDelivery(document, workingFolder, std::time(nullptr))));
+    engine.runDelivery = [store](const std::filesystem::path& document, const std::filesystem::path& workingFolder) {
+        return RunOutcome(
+            delivery::describe(delivery::runDelivery(store, document, workingFolder, std::time(nullptr))));
     };
-    engine.preview = [](const std::filesystem::path& document, const std::filesystem::path& workingFolder) {
-        return intake::describe(intake::checkIntake(document, workingFolder));
+    engine.preview = [store](const std::filesystem::path& document, const std::filesystem::path& workingFolder) {
+        return intake::describe(intake::checkIntake(store, document, workingFolder));
     };
-    engine.losses = [](const std::filesystem::path& document, const std::filesystem::path& workingFolder) {
-        return intake::describeLosses(intake::checkIntake(document, workingFolder));
+    engine.losses = [store](const std::filesystem::path& document, const std::filesystem::path& workingFolder) {
+        return intake::describeLosses(intake::checkIntake(store, document, workingFolder));
     };
-    engine.newestUndo = [](const std::filesystem::path& workingFolder) -> std::optional<UndoChoice> {
-        for (const workfolder::Backup& backup : workfolder::listBackups(platform::backupFolder(), workingFolder))
+    engine.newestUndo = [store](const std::filesystem::path& workingFolder) -> std::optional<UndoChoice> {
+        for (const store::Backup& backup : store::listBackups(store.backups(), workingFolder))
             if (backup.restoring.empty())
-                return UndoChoice {backup.id, workfolder::localTimeText(backup),
-                                   platform::pathText(backup.centreDocument)};
+                return UndoChoice {backup.id, store::localTimeText(backup), platform::pathText(backup.centreDocument)};
         return std::nullopt;
     };
-    engine.restore = [](const std::filesystem::path& workingFolder, const std::string& id) {
-        const workfolder::RestoreResult result = workfolder::restoreBackup(workingFolder, id);
+    engine.restore = [store](const std::filesystem::path& workingFolder, const std::string& id) {
+        const workfolder::RestoreResult result = workfolder::restoreBackup(store, workingFolder, id);
         return (result.recovered.empty() ? std::string() : result.recovered + "\n")
             + "Restaurada la copia de seguridad " + result.restored.id + " en la carpeta de trabajo "
             + platform::pathText(result.restored.workingFolder)
@@ -115,7 +114,7 @@ void FormLogic::enterHost(const Handshake& handshake)
         showError(messages::hostWindowRefused(handshake.handle));
         return;
     }
-    state_.argumentCount = 2;
+    state_.insideHost = true;
     state_.hostWindow = handshake.handle;
     window_.showPanels(handshake.panels);
     // The host's window took ours with it: end instead of lingering without a window.
@@ -152,9 +151,14 @@ void FormLogic::BExportarClick()
 
 // Inside the host, an intake replaces the tables the host has been working on; what it would
 // lose is shown first. Alone, the window has "Revisar cambios…" for that.
+// The tables are built twice here, once in a scratch folder for the question and once by the
+// run. Building once would mean keeping the built tables, and the working folder's lock, for as
+// long as the question waits for the user, and the user may take minutes or say no; the second
+// build costs a fraction of a second even for the largest centres, and the run checks everything
+// afresh, so a document changed while the question waited is taken as it is then.
 bool FormLogic::confirmLosses()
 {
-    if (state_.argumentCount != 2 || !engine_.losses)
+    if (!state_.insideHost || !engine_.losses)
         return true;
     std::string losses;
     try {
@@ -250,7 +254,7 @@ void FormLogic::run(const FormEngine::Run& engine, std::string_view missingMessa
     else
         window_.showMessage(MessageKind::Warning, outcome.headline + "\n" + std::string(messages::finished),
                             outcome.summary);
-    if (state_.argumentCount == 2) {
+    if (state_.insideHost) {
         window_.closeWindow();
     }
 }
@@ -258,7 +262,7 @@ void FormLogic::run(const FormEngine::Run& engine, std::string_view missingMessa
 void FormLogic::inputMissing(std::string_view message, const std::string& details)
 {
     window_.showMessage(MessageKind::Information, std::string(message), details);
-    if (state_.argumentCount == 2) {
+    if (state_.insideHost) {
         state_.hostResult = report::HostResult::InputMissing;
         window_.closeWindow();
     }
@@ -295,7 +299,7 @@ void FormLogic::FormClose()
         return;
     }
     closed_ = true;
-    if (state_.argumentCount != 2) {
+    if (!state_.insideHost) {
         return;
     }
     try {

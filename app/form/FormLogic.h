@@ -3,6 +3,7 @@
 #include "app/form/FormWindow.h"
 #include "common/report/ReportLocation.h"
 #include "common/report/ResultReport.h"
+#include "store/Store.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -28,9 +29,10 @@ struct FormState {
     std::filesystem::path centreDocument;
     // What the host reads at close (EstadoTransformado).
     report::HostResult hostResult = report::HostResult::NothingDone;
-    // 2 when the window lives inside the host's window; a run then closes it, and closing
-    // writes the result report (NumParametros).
-    std::int32_t argumentCount = 0;
+    // The window lives inside the host's window: a run then closes it, and closing writes the
+    // result report. The legacy form kept the number of arguments instead (NumParametros), the
+    // host passing two (the mode word and its window's handle) and nobody else any.
+    bool insideHost = false;
     // The host's window in host mode: whose process says which Vortimo.ini the host reads.
     std::uint32_t hostWindow = 0;
 };
@@ -73,8 +75,8 @@ struct FormEngine {
     std::function<std::string(const std::filesystem::path& workingFolder, const std::string& id)> restore;
 };
 
-// The real intake and delivery.
-FormEngine standardEngine();
+// The real intake and delivery, keeping backups and timetable copies in `store`.
+FormEngine standardEngine(const store::Store& store);
 
 // The form without its toolkit: the state, the handshake with the host, the runs, the result
 // report and help. The window draws and forwards its events here; everything the form decides
@@ -82,7 +84,7 @@ FormEngine standardEngine();
 class FormLogic {
 public:
     // Keeps a reference to `window`, which must outlive the form.
-    FormLogic(FormSettings settings, FormWindow& window, FormEngine engine = standardEngine());
+    FormLogic(FormSettings settings, FormWindow& window, FormEngine engine);
 
     // Once the window's controls exist and before it is shown: reads the command line and, with
     // a host, embeds the window and picks its panel.

@@ -2,8 +2,11 @@
 
 #include "app/form/Layout.h"
 #include "app/form/Messages.h"
+#include "app/qt/Dialogs.h"
 #include "app/qt/GradientPanel.h"
+#include "app/qt/HelpViewer.h"
 #include "app/qt/HostWindow.h"
+#include "app/qt/QtPaths.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -99,15 +102,11 @@ QPushButton* addButton(QWidget* parent, const char* name, const QString& text, Q
 
 } // namespace
 
-TMForm::TMForm(FormSettings settings, FormServices services, QWidget* parent)
+TMForm::TMForm(FormSettings settings, FormEngine engine, QWidget* parent)
     : QWidget(parent)
-    , services_(std::move(services))
-    , logic_(std::move(settings), *this,
-             FormEngine {services_.runIntake, services_.runDelivery, services_.preview, services_.losses,
-                         services_.newestUndo, services_.restore})
+    , logic_(std::move(settings), *this, std::move(engine))
 {
     buildLayout();
-    logic_.FormCreate();
 }
 
 TMForm::~TMForm()
@@ -171,18 +170,18 @@ void TMForm::buildLayout()
 
 bool TMForm::hostWindowExists(std::uint32_t handle)
 {
-    return services_.hostWindowExists(handle);
+    return host::windowExists(handle);
 }
 
 bool TMForm::embedInHost(std::uint32_t handle)
 {
-    hostWindow_ = services_.embedInHost(*this, handle);
+    hostWindow_ = host::embed(*this, handle);
     return hostWindow_ != nullptr;
 }
 
 void TMForm::watchHost(std::uint32_t handle)
 {
-    auto* watch = new host::HostWatch(*this, [this, handle] { return services_.hostWindowExists(handle); });
+    auto* watch = new host::HostWatch(*this, [this, handle] { return hostWindowExists(handle); });
     connect(watch, &host::HostWatch::hostGone, this, &QWidget::close);
 }
 
@@ -206,7 +205,7 @@ void TMForm::showPanels(Panels panels)
 
 std::optional<std::filesystem::path> TMForm::chooseXmlFile(const std::filesystem::path& previous)
 {
-    const auto chosen = services_.chooseXmlFile(dialogParent(), fromPath(previous));
+    const auto chosen = dialogs::chooseXmlFile(dialogParent(), fromPath(previous));
     if (!chosen) {
         return std::nullopt;
     }
@@ -229,7 +228,7 @@ void TMForm::closeWindow()
 
 std::optional<std::string> TMForm::showHelp(const std::filesystem::path& file, help::HelpRequest request)
 {
-    if (const auto problem = services_.showHelp(fromPath(file), request)) {
+    if (const auto problem = help::showHelp(fromPath(file), request)) {
         return problem->toStdString();
     }
     return std::nullopt;
@@ -249,17 +248,17 @@ void TMForm::closeEvent(QCloseEvent* event)
 
 void TMForm::showMessage(MessageKind kind, const std::string& text, const std::string& details)
 {
-    services_.showMessage(dialogParent(), kind, QString::fromStdString(text), QString::fromStdString(details));
+    dialogs::showMessage(dialogParent(), kind, QString::fromStdString(text), QString::fromStdString(details));
 }
 
 bool TMForm::askYesNo(const std::string& text, const std::string& details)
 {
-    return services_.askYesNo(dialogParent(), QString::fromStdString(text), QString::fromStdString(details));
+    return dialogs::askYesNo(dialogParent(), QString::fromStdString(text), QString::fromStdString(details));
 }
 
 void TMForm::showText(const std::string& title, const std::string& text)
 {
-    services_.showText(dialogParent(), QString::fromStdString(title), QString::fromStdString(text));
+    dialogs::showText(dialogParent(), QString::fromStdString(title), QString::fromStdString(text));
 }
 
 QWidget* TMForm::dialogParent()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/form/FormLogic.h"
-#include "app/qt/FormServices.h"
 
 #include <QWidget>
 #include <memory>
@@ -13,12 +12,19 @@ namespace quelvane::app {
 class GradientPanel;
 
 // The window in Qt: both directions of the conversion, or one of them inside the host's window.
-// It draws and forwards its events; FormLogic decides.
-class TMForm : public QWidget, private FormWindow {
+// It draws and forwards its events; FormLogic decides. What it asks of the world outside (its
+// dialogs, the host's window, the help viewer) are FormWindow's functions, which the tests
+// override to play the user and the host.
+class TMForm : public QWidget, protected FormWindow {
     Q_OBJECT
 public:
-    TMForm(FormSettings settings, FormServices services, QWidget* parent = nullptr);
+    TMForm(FormSettings settings, FormEngine engine, QWidget* parent = nullptr);
     ~TMForm() override;
+
+    // Reads the command line and, with a host, goes into its window; once, before the window is
+    // first shown. Apart from the constructor so that the functions of a derived window are the
+    // ones called.
+    void start() { logic_.FormCreate(); }
 
     const FormState& state() const { return logic_.state(); }
 
@@ -37,10 +43,6 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
-    void buildLayout();
-    QWidget* dialogParent();
-
     // FormWindow
     void showMessage(MessageKind kind, const std::string& text, const std::string& details) override;
     bool askYesNo(const std::string& text, const std::string& details) override;
@@ -54,7 +56,10 @@ private:
     void closeWindow() override;
     std::optional<std::string> showHelp(const std::filesystem::path& file, help::HelpRequest request) override;
 
-    FormServices services_;
+private:
+    void buildLayout();
+    QWidget* dialogParent();
+
     FormLogic logic_;
     // Qt's stand-in for the host's window; our native window is its child, so it lives as long
     // as the form.

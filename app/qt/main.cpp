@@ -1,6 +1,7 @@
 #include "app/form/HostHandshake.h"
 #include "app/form/Messages.h"
 #include "app/qt/HostWindow.h"
+#include "app/qt/QtPaths.h"
 #include "app/qt/TMForm.h"
 #include "common/platform/Allocator.h"
 #include "common/platform/WorkingFolder.h"
@@ -54,7 +55,8 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    app::TMForm MForm(std::move(settings), app::standardServices());
+    app::TMForm MForm(std::move(settings), app::standardEngine(store::Store::ofUser()));
+    MForm.start();
     QObject::connect(&MForm, &app::TMForm::closed, &application, &QCoreApplication::quit, Qt::QueuedConnection);
     MForm.show();
     return QApplication::exec();

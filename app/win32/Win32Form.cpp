@@ -105,8 +105,8 @@ void drawGlyph(HDC dc, Glyph glyph, int left, int middle)
 
 } // namespace
 
-Win32Form::Win32Form(FormSettings settings, HINSTANCE instance, Embedding embedding)
-    : logic_(std::move(settings), *this)
+Win32Form::Win32Form(FormSettings settings, const store::Store& store, HINSTANCE instance, Embedding embedding)
+    : logic_(std::move(settings), *this, standardEngine(store))
     , instance_(instance)
     , embedding_(embedding)
 {

@@ -13,7 +13,7 @@ namespace quelvane::app::win32 {
 // host's window. It draws and forwards its events; FormLogic decides.
 class Win32Form : private FormWindow {
 public:
-    Win32Form(FormSettings settings, HINSTANCE instance, Embedding embedding);
+    Win32Form(FormSettings settings, const store::Store& store, HINSTANCE instance, Embedding embedding);
     ~Win32Form() override;
     Win32Form(const Win32Form&) = delete;
     Win32Form& operator=(const Win32Form&) = delete;

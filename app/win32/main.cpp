@@ -69,7 +69,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         return 1;
     }
 
-    app::win32::Win32Form MForm(std::move(settings), instance, app::win32::chooseEmbedding());
+    app::win32::Win32Form MForm(std::move(settings), store::Store::ofUser(), instance, app::win32::chooseEmbedding());
     MForm.start();
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {

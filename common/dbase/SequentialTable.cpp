@@ -110,10 +110,11 @@ struct SequentialTable::Impl {
         return std::string_view(piece.data() + (current - pieceFirst) * layout().recordLength, layout().recordLength);
     }
 
-    std::pair<Storage, std::string_view> value(Field field) const
+    std::pair<Storage, std::string_view> value(Field field, std::string_view row) const
     {
-        return {schema.column(field.index_).storage, field.in(currentRow())};
+        return {schema.column(field.index_).storage, field.in(row)};
     }
+    std::pair<Storage, std::string_view> value(Field field) const { return value(field, currentRow()); }
 
     // The text in Windows-1252, converted in place. Reached only for a table that converts.
     void convert(std::string& text, Field field) const
@@ -289,8 +290,13 @@ std::string SequentialTable::text(Field field) const
 
 std::string_view SequentialTable::text(Field field, std::string& scratch) const
 {
+    return text(field, live().currentRow(), scratch);
+}
+
+std::string_view SequentialTable::text(Field field, std::string_view row, std::string& scratch) const
+{
     const Impl& impl = live();
-    const auto [storage, raw] = impl.value(field);
+    const auto [storage, raw] = impl.value(field, row);
     // A table in 1252, the common case, gives the row's own bytes without a copy.
     if (storage == Storage::Character && !impl.encoding.converts())
         return trimmedText(raw);
@@ -305,13 +311,23 @@ std::string_view SequentialTable::text(Field field, std::string& scratch) const
 
 std::int64_t SequentialTable::integer(Field field) const
 {
-    const auto [storage, raw] = live().value(field);
+    return integer(field, live().currentRow());
+}
+
+std::int64_t SequentialTable::integer(Field field, std::string_view row) const
+{
+    const auto [storage, raw] = live().value(field, row);
     return integerValue(storage, raw);
 }
 
 double SequentialTable::number(Field field) const
 {
-    const auto [storage, raw] = live().value(field);
+    return number(field, live().currentRow());
+}
+
+double SequentialTable::number(Field field, std::string_view row) const
+{
+    const auto [storage, raw] = live().value(field, row);
     return numberValue(storage, raw);
 }
 

@@ -96,6 +96,11 @@ public:
     // caller that remembers what it made of a value, since equal bytes read alike. Valid until
     // the table moves.
     std::string_view row() const;
+    // The same readings of a row that row() gave, while the table still stands on it: for a
+    // caller that holds the row rather than asks the table again. Messages name the current row.
+    std::string_view text(Field field, std::string_view row, std::string& scratch) const;
+    std::int64_t integer(Field field, std::string_view row) const;
+    double number(Field field, std::string_view row) const;
 
 private:
     struct Impl;

@@ -9,11 +9,4 @@ namespace quelvane::platform {
 // the environment names no such place.
 std::filesystem::path applicationDataFolder();
 
-// Where the backups of the working tables go: QUELVANE_BACKUP_DIR, else the "backups" folder of
-// applicationDataFolder().
-std::filesystem::path backupFolder();
-
-// Where the timetable documents that delivery replaced are kept: "timetables" in backupFolder().
-std::filesystem::path timetableCopyFolder();
-
 } // namespace quelvane::platform

@@ -1,8 +1,9 @@
 #include "common/text/Text.h"
 
 #include "common/Error.h"
+#include "common/text/Utf8.h"
+#include "common/text/Windows1252.h"
 
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -11,92 +12,20 @@ namespace quelvane::text {
 
 namespace {
 
-// Code points of 0x80-0x9F in Windows-1252; the five holes keep their C1 value.
-constexpr std::array<char16_t, 32> highControls = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
+// The five bytes that 1252 leaves undefined stand for the C1 controls of the same value, both
+// ways, as the system's conversion has them.
 char32_t codePointOf(unsigned char byte)
 {
-    if (byte >= 0x80 && byte <= 0x9F)
-        return highControls[byte - 0x80];
-    return byte;
-}
-
-void appendUtf8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    return windows1252Character(byte).value_or(byte);
 }
 
 char byteFor(char32_t cp)
 {
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
+    if (const std::optional<unsigned char> byte = windows1252Byte(cp))
+        return static_cast<char>(*byte);
+    if (cp >= 0x80 && cp <= 0x9F && !windows1252Character(static_cast<unsigned char>(cp)))
         return static_cast<char>(cp);
-    for (std::size_t i = 0; i < highControls.size(); ++i) {
-        if (highControls[i] == cp)
-            return static_cast<char>(0x80 + i);
-    }
     return '?';
-}
-
-// Decodes one UTF-8 sequence at text[pos]; advances pos. An invalid sequence yields
-// U+FFFD and consumes one byte.
-char32_t decodeUtf8(std::string_view text, std::size_t& pos)
-{
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    int length = 0;
-    char32_t cp = 0;
-    if (lead < 0x80) {
-        ++pos;
-        return lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        cp = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        cp = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        cp = lead & 0x07;
-    } else {
-        ++pos;
-        return 0xFFFD;
-    }
-    if (pos + length > text.size()) {
-        ++pos;
-        return 0xFFFD;
-    }
-    for (int i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[pos + i]);
-        if ((next & 0xC0) != 0x80) {
-            ++pos;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (next & 0x3F);
-    }
-    const char32_t minimum = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        ++pos;
-        return 0xFFFD;
-    }
-    pos += length;
-    return cp;
 }
 
 bool isControlOrBlank(char c)
@@ -163,12 +92,18 @@ std::optional<std::string> utf8ToCp1252(std::string_view utf8, bool strict)
     out.reserve(utf8.size());
     std::size_t pos = 0;
     while (pos < utf8.size()) {
-        const std::size_t start = pos;
-        const char32_t cp = decodeUtf8(utf8, pos);
-        // U+FFFD from a single byte is a sequence that was not UTF-8; written out, it takes three.
-        if (strict && cp == 0xFFFD && pos - start == 1)
+        if (static_cast<unsigned char>(utf8[pos]) < 0x80) {
+            out += utf8[pos++];
+            continue;
+        }
+        const Utf8Sequence sequence = decodeUtf8(utf8.substr(pos));
+        if (sequence.kind == Utf8Sequence::Kind::Character)
+            out += byteFor(sequence.character);
+        else if (strict)
             return std::nullopt;
-        out += cp < 0x80 ? static_cast<char>(cp) : byteFor(cp);
+        else
+            out += '?';
+        pos += sequence.length;
     }
     return out;
 }

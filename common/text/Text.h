@@ -13,11 +13,11 @@ namespace quelvane::text {
 // 0x90, 0x9D) map to the C1 controls of the same value, as the system's conversion does.
 std::string toUtf8(std::string_view cp1252);
 
-// UTF-8 to Windows-1252; a character that 1252 lacks becomes "?". Invalid UTF-8 sequences
-// become "?" too, one per bad byte.
+// UTF-8 to Windows-1252; a character that 1252 lacks becomes "?". Bytes that are not UTF-8
+// become "?" too, one per bad byte (Utf8.h says which).
 std::string toCp1252(std::string_view utf8);
 
-// The same for text that must be valid UTF-8: nothing when it is not.
+// The same for text that must be valid UTF-8: nothing when a byte of it is not.
 std::optional<std::string> strictUtf8ToCp1252(std::string_view utf8);
 
 // UTF-8 text with its control characters (C0, DEL and C1) written as "\x01": safe to show in a

@@ -1,5 +1,7 @@
 #include "common/xml/LibxmlErrors.h"
 
+#include "common/text/Utf8.h"
+
 #include <libxml/xmlerror.h>
 #include <string_view>
 
@@ -13,55 +15,25 @@ void recordInLog(void* log, xmlErrorPtr error)
         static_cast<ErrorLog*>(log)->record(*error);
 }
 
-// Length of the well-formed UTF-8 sequence at the start of `text`, 0 when there is none.
-std::size_t sequenceLength(std::string_view text)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80)
-        return 1;
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else
-        return 0;
-    if (text.size() < length || byte(1) < low || byte(1) > high)
-        return 0;
-    for (std::size_t i = 2; i < length; ++i)
-        if (byte(i) < 0x80 || byte(i) > 0xBF)
-            return 0;
-    return length;
-}
-
 // libxml2 quotes the document in some messages ("Comment not terminated <!--..."), cut after a
 // number of bytes that may fall inside a character, and what it quotes need not be UTF-8 at all.
 // Our messages are UTF-8: a line break becomes a blank and a byte that is no character a '?'.
 std::string messageText(std::string_view raw)
 {
-    std::string text;
+    std::string cleaned;
     while (!raw.empty()) {
-        const std::size_t length = sequenceLength(raw);
-        if (length == 0)
-            text += '?';
+        const text::Utf8Sequence sequence = text::decodeUtf8(raw);
+        if (sequence.kind != text::Utf8Sequence::Kind::Character)
+            cleaned += '?';
         else if (raw.front() == '\n')
-            text += ' ';
+            cleaned += ' ';
         else
-            text.append(raw.substr(0, length));
-        raw.remove_prefix(length == 0 ? 1 : length);
+            cleaned.append(raw.substr(0, sequence.length));
+        raw.remove_prefix(sequence.length);
     }
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
-    return text;
+    while (!cleaned.empty() && cleaned.back() == ' ')
+        cleaned.pop_back();
+    return cleaned;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "common/xml/WritableText.h"
 
+#include "common/text/Utf8.h"
+
 #include <cstdint>
 #include <cstdio>
 
@@ -20,43 +22,6 @@ std::string codePointText(std::uint32_t c)
     return buffer;
 }
 
-// The code point starting at `pos`, advancing `pos`; nothing for a malformed or overlong
-// sequence.
-std::optional<std::uint32_t> decode(std::string_view text, std::size_t& pos)
-{
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    std::size_t length = 0;
-    std::uint32_t c = 0;
-    if (lead < 0x80) {
-        ++pos;
-        return lead;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        c = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        c = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        c = lead & 0x07u;
-    } else {
-        return std::nullopt;
-    }
-    if (text.size() - pos < length)
-        return std::nullopt;
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[pos + i]);
-        if ((next & 0xC0u) != 0x80u)
-            return std::nullopt;
-        c = (c << 6) | (next & 0x3Fu);
-    }
-    const bool overlong = (length == 3 && c < 0x800) || (length == 4 && c < 0x10000);
-    if (overlong || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return std::nullopt;
-    pos += length;
-    return c;
-}
-
 } // namespace
 
 std::optional<std::string> unwritableReason(std::string_view utf8)
@@ -68,11 +33,12 @@ std::optional<std::string> unwritableReason(std::string_view utf8)
             ++pos;
             continue;
         }
-        const std::optional<std::uint32_t> c = decode(utf8, pos);
-        if (!c)
+        const text::Utf8Sequence sequence = text::decodeUtf8(utf8.substr(pos));
+        if (sequence.kind != text::Utf8Sequence::Kind::Character)
             return "no es texto UTF-8 válido";
-        if (!isXmlChar(*c))
-            return "contiene el carácter " + codePointText(*c) + ", que un documento XML no admite";
+        if (!isXmlChar(sequence.character))
+            return "contiene el carácter " + codePointText(sequence.character) + ", que un documento XML no admite";
+        pos += sequence.length;
     }
     return std::nullopt;
 }

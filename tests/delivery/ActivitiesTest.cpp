@@ -145,7 +145,8 @@ TEST_P(ActivityRows, BecomeTheExpectedElementsInOrder)
     writeSoluc(folder.path(), c.rows);
     const auto document = writeCentreDocument(folder.path());
 
-    const delivery::DeliverySummary summary = delivery::runDelivery(document, folder.path(), someMoment);
+    const delivery::DeliverySummary summary
+        = delivery::runDelivery(store::Store::ofUser(), document, folder.path(), someMoment);
 
     EXPECT_EQ(horarioContent(readFile(summary.outputFile)), serialized(c.expected));
     EXPECT_EQ(summary.lessons, c.lessons);
@@ -172,7 +173,8 @@ TEST(DeliverySummary, NamesTheFirstRowsPassedOverForEachReason)
     writeSoluc(folder.path(), rows, SolucStorage::Level7IntegerDia_DoubleHora);
     const auto document = writeCentreDocument(folder.path());
 
-    const delivery::DeliverySummary summary = delivery::runDelivery(document, folder.path(), someMoment);
+    const delivery::DeliverySummary summary
+        = delivery::runDelivery(store::Store::ofUser(), document, folder.path(), someMoment);
 
     const delivery::PassedOver& notPlaced = summary.passedOver[0];
     EXPECT_EQ(notPlaced.id, "notPlaced");

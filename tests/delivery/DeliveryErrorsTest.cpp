@@ -34,7 +34,7 @@ protected:
     std::string failureOf(const fs::path& centreDocument)
     {
         try {
-            delivery::runDelivery(centreDocument, folder.path(), someMoment);
+            delivery::runDelivery(store::Store::ofUser(), centreDocument, folder.path(), someMoment);
         } catch (const MissingInput& missing) {
             ADD_FAILURE() << "unexpected MissingInput: " << missing.what();
             return {};
@@ -83,7 +83,7 @@ TEST_F(DeliveryErrors, MissingDocumentOrSolucIsMissingInput)
     for (const auto& [name, prepare] : cases) {
         const fs::path input = prepare();
         try {
-            delivery::runDelivery(input, folder.path(), someMoment);
+            delivery::runDelivery(store::Store::ofUser(), input, folder.path(), someMoment);
             ADD_FAILURE() << name << ": the run did not fail";
         } catch (const MissingInput& missing) {
             EXPECT_EQ(missing.headline(), "No existe archivo XML o Solución.") << name;
@@ -160,7 +160,8 @@ TEST_F(DeliveryErrors, TableHeldByAnotherStopsTheRunNamingIt)
         EXPECT_NE(failureOf(document).find("DIASHORAST"), std::string::npos);
         expectPreviousOutputKept(document);
     }
-    const delivery::DeliverySummary summary = delivery::runDelivery(document, folder.path(), someMoment);
+    const delivery::DeliverySummary summary
+        = delivery::runDelivery(store::Store::ofUser(), document, folder.path(), someMoment);
     EXPECT_EQ(summary.lessons, 1);
     expectEveryTableReleased();
 }

@@ -9,9 +9,9 @@
 #include "delivery/Delivery.h"
 #include "delivery/TimetableCopies.h"
 #include "intake/Intake.h"
+#include "store/StoreFolders.h"
 #include "tests/host/FillSoluc.h"
 #include "workfolder/Restore.h"
-#include "workfolder/StoreFolders.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -72,7 +72,7 @@ TEST_F(DeliveryKeeps, LeftoversOfAKilledDeliveryGoWithTheNextOne)
     platform::AtomicFileWriter stillWriting(output);
     stillWriting.write("<Centro");
 
-    delivery::runDelivery(document, folder.path(), someMoment);
+    delivery::runDelivery(store::Store::ofUser(), document, folder.path(), someMoment);
 
     for (const std::string& name : leftovers)
         EXPECT_FALSE(fs::exists(folder.path() / name)) << name;
@@ -92,7 +92,8 @@ TEST_F(DeliveryKeeps, ThePreviousTimetableAndCanPutItBack)
     const std::string handEdited = "<?xml version=\"1.0\"?>\n<Centro Codigo=\"38001234\"><horario/></Centro>\n";
     writeFile(output, handEdited);
 
-    const delivery::DeliverySummary summary = delivery::runDelivery(document, folder.path(), someMoment);
+    const delivery::DeliverySummary summary
+        = delivery::runDelivery(store::Store::ofUser(), document, folder.path(), someMoment);
     const std::string delivered = readFile(output);
     ASSERT_NE(delivered, handEdited);
     ASSERT_TRUE(summary.previousKept);
@@ -112,7 +113,7 @@ TEST_F(DeliveryKeeps, ThePreviousTimetableAndCanPutItBack)
     EXPECT_EQ(readFile(output), handEdited);
     ASSERT_TRUE(restored.previous);
     EXPECT_EQ(readFile(restored.previous->file()), delivered);
-    EXPECT_EQ(delivery::listTimetableCopies(store.timetables(), output).size(), 2u);
+    EXPECT_EQ(store::listTimetableCopies(store.timetables(), output).size(), 2u);
 }
 
 // A program that still has the old document open may write to it after the delivery: the copy is
@@ -127,16 +128,17 @@ TEST_F(DeliveryKeeps, AProgramStillWritingTheOldDocumentLeavesItsCopyAlone)
 
     if (platform::heldByAnotherProgram(output, platform::HeldFrom::Replacing)) {
         try {
-            delivery::runDelivery(document, folder.path(), someMoment);
+            delivery::runDelivery(store::Store::ofUser(), document, folder.path(), someMoment);
             ADD_FAILURE() << "replaced a document held by another program";
         } catch (const platform::FileInUse& error) {
             EXPECT_NE(std::string(error.what()).find("está abierto por otro programa"), std::string::npos)
                 << error.what();
         }
-        EXPECT_TRUE(workfolder::idFolders(store.timetables()).empty());
+        EXPECT_TRUE(store::idFolders(store.timetables()).empty());
         return;
     }
-    const delivery::TimetableCopy kept = *delivery::runDelivery(document, folder.path(), someMoment).previousKept;
+    const delivery::TimetableCopy kept
+        = *delivery::runDelivery(store::Store::ofUser(), document, folder.path(), someMoment).previousKept;
     stillOpen.seekp(0);
     stillOpen << "<!-- saved by the program that still had it open -->";
     stillOpen.close();
@@ -153,7 +155,8 @@ TEST_F(DeliveryKeeps, ASymlinkedDocumentIsRefused)
     const fs::path pointedTo = folder.path() / "horario-real.xml";
     writeFile(pointedTo, "<real/>");
     writeFile(output, "<anterior/>");
-    const std::string id = delivery::runDelivery(document, folder.path(), someMoment).previousKept->id;
+    const std::string id
+        = delivery::runDelivery(store::Store::ofUser(), document, folder.path(), someMoment).previousKept->id;
     fs::remove(output);
     std::error_code error;
     fs::create_symlink(pointedTo, output, error);
@@ -161,7 +164,7 @@ TEST_F(DeliveryKeeps, ASymlinkedDocumentIsRefused)
         GTEST_SKIP() << "this system makes no symbolic links here";
 
     for (const auto& [name, run] : std::vector<std::pair<std::string, std::function<void()>>> {
-             {"delivery", [&] { delivery::runDelivery(document, folder.path(), someMoment); }},
+             {"delivery", [&] { delivery::runDelivery(store::Store::ofUser(), document, folder.path(), someMoment); }},
              {"restore", [&] { delivery::restoreTimetable(store.timetables(), id); }}}) {
         SCOPED_TRACE(name);
         try {
@@ -176,7 +179,7 @@ TEST_F(DeliveryKeeps, ASymlinkedDocumentIsRefused)
         }
         EXPECT_TRUE(fs::is_symlink(output));
         EXPECT_EQ(readFile(pointedTo), "<real/>");
-        EXPECT_EQ(delivery::listTimetableCopies(store.timetables()).size(), 1u);
+        EXPECT_EQ(store::listTimetableCopies(store.timetables()).size(), 1u);
     }
 }
 
@@ -185,12 +188,12 @@ TEST_F(DeliveryKeeps, ASymlinkedDocumentIsRefused)
 TEST_F(DeliveryKeeps, AStoreThatCannotBeWrittenStopsOnlyAReplacement)
 {
     writeFile(store.path(), "a file where the store should be");
-    delivery::runDelivery(document, folder.path(), someMoment);
+    delivery::runDelivery(store::Store::ofUser(), document, folder.path(), someMoment);
     const std::string delivered = readFile(output);
 
     writeFile(output, "<anterior/>");
     try {
-        delivery::runDelivery(document, folder.path(), someMoment);
+        delivery::runDelivery(store::Store::ofUser(), document, folder.path(), someMoment);
         ADD_FAILURE() << "replaced the document without a copy";
     } catch (const Error& error) {
         EXPECT_EQ(std::string(error.what()).rfind("No se ha cambiado el documento de horario " + output.string(), 0),
@@ -208,27 +211,27 @@ TEST_F(DeliveryKeeps, CopyFoldersLeftUnfinishedGoWithTheNextCopy)
     writeFile(output, "<anterior/>");
     const fs::path left = store.timetables() / "20200101-000000-000-ab3x";
     {
-        const workfolder::UnfinishedFolders runMakingOne(store.timetables(), delivery::timetableManifestName);
+        const store::UnfinishedFolders runMakingOne(store.timetables(), store::timetableManifestName);
         fs::create_directories(left);
         writeFile(left / output.filename(), "<ante");
-        delivery::runDelivery(document, folder.path(), someMoment);
+        delivery::runDelivery(store::Store::ofUser(), document, folder.path(), someMoment);
         EXPECT_TRUE(fs::exists(left / output.filename()));
     }
-    delivery::runDelivery(document, folder.path(), someMoment);
+    delivery::runDelivery(store::Store::ofUser(), document, folder.path(), someMoment);
     EXPECT_FALSE(fs::exists(left));
-    EXPECT_EQ(workfolder::idFolders(store.timetables()).size(), 2u);
-    EXPECT_EQ(delivery::listTimetableCopies(store.timetables()).size(), 2u);
+    EXPECT_EQ(store::idFolders(store.timetables()).size(), 2u);
+    EXPECT_EQ(store::listTimetableCopies(store.timetables()).size(), 2u);
 }
 
 TEST_F(DeliveryKeeps, NoCopyWithoutAnEarlierDocumentOrWhenTheRunFails)
 {
-    EXPECT_FALSE(delivery::runDelivery(document, folder.path(), someMoment).previousKept);
-    EXPECT_TRUE(delivery::listTimetableCopies(store.timetables()).empty());
+    EXPECT_FALSE(delivery::runDelivery(store::Store::ofUser(), document, folder.path(), someMoment).previousKept);
+    EXPECT_TRUE(store::listTimetableCopies(store.timetables()).empty());
 
     fs::remove(dbase::tableFile(folder.path(), "DIASHORAST"));
-    EXPECT_THROW(delivery::runDelivery(document, folder.path(), someMoment), Error);
-    EXPECT_TRUE(delivery::listTimetableCopies(store.timetables()).empty());
-    EXPECT_TRUE(workfolder::idFolders(store.timetables()).empty());
+    EXPECT_THROW(delivery::runDelivery(store::Store::ofUser(), document, folder.path(), someMoment), Error);
+    EXPECT_TRUE(store::listTimetableCopies(store.timetables()).empty());
+    EXPECT_TRUE(store::idFolders(store.timetables()).empty());
 }
 
 // A copy whose bytes or manifest changed is refused as damaged, naming what is wrong, and the
@@ -236,9 +239,10 @@ TEST_F(DeliveryKeeps, NoCopyWithoutAnEarlierDocumentOrWhenTheRunFails)
 TEST_F(DeliveryKeeps, ADamagedCopyIsRefusedAndNothingChanges)
 {
     writeFile(output, "<anterior/>");
-    const delivery::TimetableCopy kept = *delivery::runDelivery(document, folder.path(), someMoment).previousKept;
+    const delivery::TimetableCopy kept
+        = *delivery::runDelivery(store::Store::ofUser(), document, folder.path(), someMoment).previousKept;
     const std::string delivered = readFile(output);
-    const fs::path manifest = kept.folder / delivery::timetableManifestName;
+    const fs::path manifest = kept.folder / store::timetableManifestName;
     const std::string manifestBytes = readFile(manifest);
 
     struct Damage {
@@ -284,17 +288,18 @@ TEST_F(DeliveryKeeps, CopiesArePrunedPerDocument)
     writeSoluc(elsewhere.path(), {lesson("MAT", 1, 1, "1ESOA")});
     const fs::path otherDocument = writeCentreDocument(elsewhere.path(), "otro.xml");
     writeFile(delivery::outputPathFor(otherDocument), "<otro/>");
-    delivery::runDelivery(otherDocument, elsewhere.path(), someMoment);
+    delivery::runDelivery(store::Store::ofUser(), otherDocument, elsewhere.path(), someMoment);
     fs::remove_all(elsewhere.path());
 
     writeFile(output, "<primero/>");
-    for (std::size_t run = 0; run < delivery::keptTimetableCopies + 2; ++run)
-        delivery::runDelivery(document, folder.path(), someMoment + static_cast<std::time_t>(run));
+    for (std::size_t run = 0; run < store::keptTimetableCopies + 2; ++run)
+        delivery::runDelivery(store::Store::ofUser(), document, folder.path(),
+                              someMoment + static_cast<std::time_t>(run));
 
-    const std::vector<delivery::TimetableCopy> copies = delivery::listTimetableCopies(store.timetables(), output);
-    EXPECT_EQ(copies.size(), delivery::keptTimetableCopies);
+    const std::vector<delivery::TimetableCopy> copies = store::listTimetableCopies(store.timetables(), output);
+    EXPECT_EQ(copies.size(), store::keptTimetableCopies);
     EXPECT_NE(readFile(copies.back().file()), "<primero/>");
-    EXPECT_EQ(delivery::listTimetableCopies(store.timetables()).size(), delivery::keptTimetableCopies + 1);
+    EXPECT_EQ(store::listTimetableCopies(store.timetables()).size(), store::keptTimetableCopies + 1);
 }
 
 // Intake notes which centre document the tables came from; delivery refuses a document of
@@ -305,7 +310,7 @@ protected:
     {
         document = folder.path() / "centro-ejemplo.xml";
         fs::copy_file(fs::path(QUELVANE_EXAMPLES) / "centro-ejemplo.xml", document);
-        intake::runIntake(document, workdir());
+        intake::runIntake(store::Store::ofUser(), document, workdir());
         testhost::fillSoluc(workdir());
     }
 
@@ -323,7 +328,7 @@ protected:
 
     std::vector<std::string> warningsOf(const fs::path& centreDocument)
     {
-        return delivery::runDelivery(centreDocument, workdir(), someMoment).warnings;
+        return delivery::runDelivery(store::Store::ofUser(), centreDocument, workdir(), someMoment).warnings;
     }
 
     OwnStore store;
@@ -336,7 +341,7 @@ TEST_F(CentreCheck, ADocumentOfAnotherCentreIsRefusedWithNothingWritten)
     const fs::path other = variant("otro-centro.xml", "Codigo=\"35999999\" Nombre=\"IES Valle de Tejeda\"",
                                    "Codigo=\"35000001\" Nombre=\"CEIP Otro\"");
     try {
-        delivery::runDelivery(other, workdir(), someMoment);
+        delivery::runDelivery(store::Store::ofUser(), other, workdir(), someMoment);
         ADD_FAILURE() << "delivered a document of another centre";
     } catch (const Error& error) {
         const std::string message = error.what();
@@ -362,7 +367,8 @@ TEST_F(CentreCheck, TheSameCentreWarnsOnlyWhenTheDocumentIsAnother)
     std::vector<std::string> warnings = warningsOf(another);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("otro documento del mismo centro"), std::string::npos) << warnings[0];
-    const delivery::DeliverySummary summary = delivery::runDelivery(another, workdir(), someMoment);
+    const delivery::DeliverySummary summary
+        = delivery::runDelivery(store::Store::ofUser(), another, workdir(), someMoment);
     EXPECT_NE(delivery::describe(summary).find("Aviso: Las tablas de trabajo se cargaron de otro documento"),
               std::string::npos);
 
@@ -402,14 +408,14 @@ TEST_F(CentreCheck, IsWrittenOnlyWhenAnIntakeCommits)
     const fs::path record = fs::directory_iterator(store.path() / "intake-records")->path();
     const std::string bytes = readFile(record);
     const fs::path broken = variant("roto.xml", "</Centro>", "");
-    EXPECT_THROW(intake::runIntake(broken, workdir()), Error);
+    EXPECT_THROW(intake::runIntake(store::Store::ofUser(), broken, workdir()), Error);
     EXPECT_EQ(readFile(record), bytes);
 
     const fs::path other = variant("otro-centro.xml", "Codigo=\"35999999\"", "Codigo=\"35000001\"");
-    intake::runIntake(other, workdir());
+    intake::runIntake(store::Store::ofUser(), other, workdir());
     testhost::fillSoluc(workdir());
     EXPECT_TRUE(warningsOf(other).empty());
-    EXPECT_THROW(delivery::runDelivery(document, workdir(), someMoment), Error);
+    EXPECT_THROW(delivery::runDelivery(store::Store::ofUser(), document, workdir(), someMoment), Error);
 }
 
 // A timetable document marked read-only is one that someone wants kept: delivery and
@@ -417,7 +423,8 @@ TEST_F(CentreCheck, IsWrittenOnlyWhenAnIntakeCommits)
 TEST_F(DeliveryKeeps, AReadOnlyDocumentIsRefused)
 {
     writeFile(output, "<?xml version=\"1.0\"?>\n<Centro Codigo=\"38001234\"><horario/></Centro>\n");
-    const delivery::DeliverySummary first = delivery::runDelivery(document, folder.path(), someMoment);
+    const delivery::DeliverySummary first
+        = delivery::runDelivery(store::Store::ofUser(), document, folder.path(), someMoment);
     ASSERT_TRUE(first.previousKept);
     fs::permissions(output, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
@@ -432,10 +439,10 @@ TEST_F(DeliveryKeeps, AReadOnlyDocumentIsRefused)
             EXPECT_NE(message.find("solo lectura"), std::string::npos) << what << ": " << message;
         }
         EXPECT_EQ(testsupport::snapshot(folder.path()), before) << what;
-        EXPECT_EQ(delivery::listTimetableCopies(store.timetables()).size(), 1u) << what;
+        EXPECT_EQ(store::listTimetableCopies(store.timetables()).size(), 1u) << what;
     };
 
-    refused([&] { delivery::runDelivery(document, folder.path(), someMoment); }, "delivery");
+    refused([&] { delivery::runDelivery(store::Store::ofUser(), document, folder.path(), someMoment); }, "delivery");
     refused([&] { delivery::restoreTimetable(store.timetables(), first.previousKept->id); }, "restore");
     fs::permissions(output, fs::perms::owner_write, fs::perm_options::add);
 }

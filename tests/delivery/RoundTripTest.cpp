@@ -36,7 +36,7 @@ TEST(RoundTrip, EveryPlacedLessonComesBackWithTheCentreDocumentsCodes)
     TempFolder folder;
     const fs::path document = folder.path() / "centro-ejemplo.xml";
     fs::copy_file(fs::path(QUELVANE_EXAMPLES) / "centro-ejemplo.xml", document);
-    intake::runIntake(document, folder.path());
+    intake::runIntake(store::Store::ofUser(), document, folder.path());
     const testhost::FillReport filled = testhost::fillSoluc(folder.path());
     ASSERT_TRUE(filled.skipped.empty()) << "intake must key ASIGT as it keys ASIGNOMT and GRUPOST";
 
@@ -52,7 +52,8 @@ TEST(RoundTrip, EveryPlacedLessonComesBackWithTheCentreDocumentsCodes)
     }
     ASSERT_GT(placedLessons, 80);
 
-    const delivery::DeliverySummary summary = delivery::runDelivery(document, folder.path(), someMoment);
+    const delivery::DeliverySummary summary
+        = delivery::runDelivery(store::Store::ofUser(), document, folder.path(), someMoment);
 
     EXPECT_EQ(summary.lessons, placedLessons);
     EXPECT_EQ(summary.tasks, placedTasks);
@@ -111,10 +112,11 @@ TEST_P(RoundTripKeys, KeysGoBackAsTheDocumentsCodes)
     TempFolder folder;
     const fs::path document = folder.path() / "centro.xml";
     fs::copy_file(dataFolder / GetParam().document, document);
-    intake::runIntake(document, folder.path());
+    intake::runIntake(store::Store::ofUser(), document, folder.path());
     writeSoluc(folder.path(), GetParam().soluc);
 
-    const delivery::DeliverySummary summary = delivery::runDelivery(document, folder.path(), someMoment);
+    const delivery::DeliverySummary summary
+        = delivery::runDelivery(store::Store::ofUser(), document, folder.path(), someMoment);
 
     EXPECT_EQ(horarioContent(readFile(summary.outputFile)), serialized(GetParam().expected));
 }

@@ -35,7 +35,8 @@ TEST_P(SolucLanguageDriver, TextComesBackAsTheSameLetters)
         writeSolucCodePageFile(folder.path(), c.codePageFile);
     const fs::path document = writeCentreDocument(folder.path());
 
-    const delivery::DeliverySummary summary = delivery::runDelivery(document, folder.path(), someMoment);
+    const delivery::DeliverySummary summary
+        = delivery::runDelivery(store::Store::ofUser(), document, folder.path(), someMoment);
 
     EXPECT_EQ(horarioContent(readFile(summary.outputFile)),
               serialized({{"CCM", "P1", "1ESOA", "MÚS-ESO", "AULA-101", "L", "08:00", "08:55"},
@@ -82,7 +83,8 @@ TEST(SolucLanguageDriver, Dos437IsReadAsWritten)
         setSolucLanguageDriver(folder.path(), id, name);
         const fs::path document = writeCentreDocument(folder.path());
 
-        const delivery::DeliverySummary summary = delivery::runDelivery(document, folder.path(), someMoment);
+        const delivery::DeliverySummary summary
+            = delivery::runDelivery(store::Store::ofUser(), document, folder.path(), someMoment);
 
         EXPECT_EQ(horarioContent(readFile(summary.outputFile)),
                   serialized({{"GUA", "P1", "¿Baño?", "", "", "M", "08:00", "08:55"}}));
@@ -116,12 +118,12 @@ TEST(SolucLanguageDriver, TextThatCannotBeReadIsRefusedWhereItMatters)
         };
         write("Patio");
         const fs::path document = writeCentreDocument(folder.path());
-        EXPECT_EQ(delivery::runDelivery(document, folder.path(), someMoment).lessons + 0, 1);
+        EXPECT_EQ(delivery::runDelivery(store::Store::ofUser(), document, folder.path(), someMoment).lessons + 0, 1);
 
         write("\xC1\xE0\xED\xFF");
         const std::string before = readFile(delivery::outputPathFor(document));
         try {
-            delivery::runDelivery(document, folder.path(), someMoment);
+            delivery::runDelivery(store::Store::ofUser(), document, folder.path(), someMoment);
             ADD_FAILURE() << "the run did not fail";
         } catch (const Error& error) {
             const std::string message = error.what();
@@ -154,7 +156,7 @@ TEST_P(SolucFieldType, ThatCannotHoldItsValueStopsTheRunNamingIt)
     writeFile(output, "<anterior/>");
 
     try {
-        delivery::runDelivery(document, folder.path(), someMoment);
+        delivery::runDelivery(store::Store::ofUser(), document, folder.path(), someMoment);
         ADD_FAILURE() << "the run did not fail";
     } catch (const Error& error) {
         EXPECT_NE(std::string(error.what()).find(c.said), std::string::npos) << error.what();

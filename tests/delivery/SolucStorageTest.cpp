@@ -25,7 +25,8 @@ TEST_P(SolucStorageTest, GivesTheSameElements)
                GetParam());
     const auto document = writeCentreDocument(folder.path());
 
-    const delivery::DeliverySummary summary = delivery::runDelivery(document, folder.path(), someMoment);
+    const delivery::DeliverySummary summary
+        = delivery::runDelivery(store::Store::ofUser(), document, folder.path(), someMoment);
 
     EXPECT_EQ(horarioContent(readFile(summary.outputFile)),
               serialized({{"CCM", "P1", "1ESOA", "MAT", "AULA-101", "L", "09:50", "10:45"},
@@ -46,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(Delivery, SolucStorageTest,
 std::string failureOf(const fs::path& document, const fs::path& folder)
 {
     try {
-        delivery::runDelivery(document, folder, someMoment);
+        delivery::runDelivery(store::Store::ofUser(), document, folder, someMoment);
     } catch (const Error& error) {
         return error.what();
     }
@@ -90,7 +91,8 @@ TEST(SolucStorage, PlacedRowsOfWhichNoneTranslatesStopTheRun)
     EXPECT_FALSE(fs::exists(delivery::outputPathFor(document)));
 
     writeSoluc(folder.path(), {lesson("MAT", std::nullopt, std::nullopt, "1ESOA")});
-    const delivery::DeliverySummary summary = delivery::runDelivery(document, folder.path(), someMoment);
+    const delivery::DeliverySummary summary
+        = delivery::runDelivery(store::Store::ofUser(), document, folder.path(), someMoment);
     EXPECT_EQ(horarioContent(readFile(summary.outputFile)), "");
 }
 
@@ -102,7 +104,8 @@ TEST(SolucStorage, SortableIntegersOfAnotherWriterAtLevel4)
     fs::copy_file(dataFolder / "soluc-level4-integers-sortable.dbf", folder.path() / "SOLUC.DBF");
     const auto document = writeCentreDocument(folder.path());
 
-    const delivery::DeliverySummary summary = delivery::runDelivery(document, folder.path(), someMoment);
+    const delivery::DeliverySummary summary
+        = delivery::runDelivery(store::Store::ofUser(), document, folder.path(), someMoment);
 
     EXPECT_EQ(horarioContent(readFile(summary.outputFile)),
               serialized({{"CCM", "P1", "1ESOA", "MAT", "AULA-101", "L", "09:50", "10:45"},
@@ -141,7 +144,8 @@ TEST(SolucStorage, RowKeysAreShownPrintable)
                SolucStorage::Dbase3Numeric);
     const auto document = writeCentreDocument(folder.path());
 
-    const delivery::DeliverySummary summary = delivery::runDelivery(document, folder.path(), someMoment);
+    const delivery::DeliverySummary summary
+        = delivery::runDelivery(store::Store::ofUser(), document, folder.path(), someMoment);
 
     EXPECT_EQ(summary.passedOver[1].firstKeys, std::vector<std::string>({"M\\x01T\\x81/1E\\x7FSO/1/2"}));
 }

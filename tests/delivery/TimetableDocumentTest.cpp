@@ -39,7 +39,8 @@ TEST_P(CentreHeader, IsCopiedIntoANewRootWithOnlyHorarioUnderIt)
     fs::copy_file(dataFolder / c.fixture, document);
     const std::string input = readFile(document);
 
-    const delivery::DeliverySummary summary = delivery::runDelivery(document, folder.path(), someMoment);
+    const delivery::DeliverySummary summary
+        = delivery::runDelivery(store::Store::ofUser(), document, folder.path(), someMoment);
 
     const std::string output = readFile(summary.outputFile);
     EXPECT_EQ(output.substr(0, c.declaration.size()), c.declaration);
@@ -97,11 +98,13 @@ TEST(OutputPath, ASecondRunReplacesTheFirstOutput)
     writeLookupTables(folder.path(), weekTables());
     const fs::path document = writeCentreDocument(folder.path());
     writeSoluc(folder.path(), {lesson("MAT", 1, 1, "1ESOA"), lesson("MAT", 1, 2, "1ESOA")});
-    const fs::path first = delivery::runDelivery(document, folder.path(), someMoment).outputFile;
+    const fs::path first
+        = delivery::runDelivery(store::Store::ofUser(), document, folder.path(), someMoment).outputFile;
     EXPECT_EQ(first, folder.path() / "ResultadoVortimocentro.xml");
 
     writeSoluc(folder.path(), {lesson("MAT", 2, 1, "1ESOA")});
-    const fs::path second = delivery::runDelivery(document, folder.path(), someMoment).outputFile;
+    const fs::path second
+        = delivery::runDelivery(store::Store::ofUser(), document, folder.path(), someMoment).outputFile;
 
     EXPECT_EQ(second, first);
     EXPECT_EQ(horarioContent(readFile(second)),

@@ -4,7 +4,7 @@
 #include "common/platform/ExclusiveFile.h"
 #include "intake/Check.h"
 #include "intake/Intake.h"
-#include "workfolder/Backup.h"
+#include "store/Backup.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -88,13 +88,13 @@ TEST_F(DryRun, LeavesEverythingAsItWasAndSummarisesAsTheRealRun)
     const fs::path file = document("centro.xml", checkedDocument);
     const auto before = snapshot(work.path());
 
-    const CheckReport report = checkIntake(file, work.path());
+    const CheckReport report = checkIntake(store::Store::ofUser(), file, work.path());
     EXPECT_EQ(snapshot(work.path()), before);
     EXPECT_TRUE(fs::is_empty(temporary.path()));
     EXPECT_FALSE(fs::exists(store.path()));
     EXPECT_FALSE(report.summary.backup);
 
-    const IntakeSummary real = runIntake(file, work.path());
+    const IntakeSummary real = runIntake(store::Store::ofUser(), file, work.path());
     EXPECT_EQ(report.summary.tables, real.tables);
     EXPECT_EQ(report.summary.leftOut, real.leftOut);
     EXPECT_EQ(report.summary.shortCodes, real.shortCodes);
@@ -103,7 +103,8 @@ TEST_F(DryRun, LeavesEverythingAsItWasAndSummarisesAsTheRealRun)
 
 TEST_F(DryRun, DifferencesByKey)
 {
-    const CheckReport report = checkIntake(document("centro.xml", checkedDocument), work.path());
+    const CheckReport report
+        = checkIntake(store::Store::ofUser(), document("centro.xml", checkedDocument), work.path());
 
     const TableDifference& subjects = tableIn(report, "ASIGNOMT");
     EXPECT_EQ(subjects.key, "COD");
@@ -161,7 +162,7 @@ TEST_F(DryRun, DifferencesByKey)
 // filled in; nothing when the same document is taken again.
 TEST_F(DryRun, LossesAreRemovedRowsAndWhatTheHostFilledIn)
 {
-    EXPECT_EQ(describeLosses(checkIntake(document("centro.xml", checkedDocument), work.path())),
+    EXPECT_EQ(describeLosses(checkIntake(store::Store::ofUser(), document("centro.xml", checkedDocument), work.path())),
               "Se perdería de las tablas actuales:\n"
               "  ASIGNOMT:\n"
               "    quitada «OLD» (Vieja)\n"
@@ -174,14 +175,16 @@ TEST_F(DryRun, LossesAreRemovedRowsAndWhatTheHostFilledIn)
     aulas.setInteger("MAXALUM", 0);
     aulas.post();
     aulas.close();
-    EXPECT_EQ(describeLosses(checkIntake(document("actual.xml", currentDocument), work.path())), "");
+    EXPECT_EQ(describeLosses(checkIntake(store::Store::ofUser(), document("actual.xml", currentDocument), work.path())),
+              "");
 }
 
 TEST_F(DryRun, TablesMissingOrUnreadableAreShownNotFatal)
 {
     fs::remove(work.path() / "GRUPOST.DBF");
     writeFile(work.path() / "PROFT.DBF", "not a table");
-    const CheckReport report = checkIntake(document("centro.xml", checkedDocument), work.path());
+    const CheckReport report
+        = checkIntake(store::Store::ofUser(), document("centro.xml", checkedDocument), work.path());
 
     const TableDifference& groups = tableIn(report, "GRUPOST");
     EXPECT_FALSE(groups.currentExists);
@@ -201,7 +204,7 @@ TEST_F(DryRun, ListsEveryBadValueWithItsLineWhereTheRunNamesTheFirst)
         = document("malo.xml",
                    centre("<Materias><Materia Codigo=\"MAT\"/><Materia Codigo=\"LEN\"/></Materias>\n"
                           + groups("<MateriaGrupo Codigo=\"MAT\" Horas=\"3.5\"/>\n", "4.5") + "\n" + sessions));
-    const std::optional<std::string> checked = errorOf([&] { checkIntake(file, work.path()); });
+    const std::optional<std::string> checked = errorOf([&] { checkIntake(store::Store::ofUser(), file, work.path()); });
     ASSERT_TRUE(checked);
     EXPECT_EQ(*checked,
               "El documento tiene 5 valores que la carga no acepta:\n"
@@ -215,7 +218,7 @@ TEST_F(DryRun, ListsEveryBadValueWithItsLineWhereTheRunNamesTheFirst)
               "cifras para la hora, como 08:00.\n"
               "  Línea 8: el atributo HoraFin vale «9» (sesión X -9); se espera una hora en la forma HH:MM, con dos "
               "cifras para la hora, como 08:00.");
-    const std::optional<std::string> real = errorOf([&] { runIntake(file, work.path()); });
+    const std::optional<std::string> real = errorOf([&] { runIntake(store::Store::ofUser(), file, work.path()); });
     ASSERT_TRUE(real);
     EXPECT_EQ(*real,
               "Línea 3: el atributo Horas vale «3.5» (materia MAT, grupo 1A); se espera un número de horas "
@@ -229,7 +232,7 @@ TEST_F(DryRun, StopsWhenTheBackupCouldNotBeMade)
     ScopedVariable variable("QUELVANE_BACKUP_DIR", (documents.path() / "un-archivo" / "copias").string());
     const auto before = snapshot(work.path());
     try {
-        checkIntake(document("centro.xml", checkedDocument), work.path());
+        checkIntake(store::Store::ofUser(), document("centro.xml", checkedDocument), work.path());
         ADD_FAILURE() << "the dry run should have stopped";
     } catch (const Error& error) {
         EXPECT_NE(std::string(error.what()).find("un-archivo"), std::string::npos) << error.what();

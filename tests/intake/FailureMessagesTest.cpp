@@ -31,7 +31,7 @@ TEST(FailureMessages, NameTheWorkingFolderNotTheStagingFolder)
     std::vector<platform::FileOperationSeen> seen;
     {
         platform::FaultInjection counting;
-        (void)runIntake(document, work.path());
+        (void)runIntake(store::Store::ofUser(), document, work.path());
         seen = counting.seen();
     }
     std::set<platform::FileOperation> tried;
@@ -43,7 +43,7 @@ TEST(FailureMessages, NameTheWorkingFolderNotTheStagingFolder)
         std::string message;
         try {
             platform::FaultInjection faults(i + 1);
-            (void)runIntake(document, work.path());
+            (void)runIntake(store::Store::ofUser(), document, work.path());
         } catch (const Error& error) {
             message = error.what();
         }

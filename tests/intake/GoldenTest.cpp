@@ -20,7 +20,7 @@ protected:
     static void SetUpTestSuite()
     {
         work = new TempFolder;
-        summary = new IntakeSummary(runIntake(folder() / "centro.xml", work->path()));
+        summary = new IntakeSummary(runIntake(store::Store::ofUser(), folder() / "centro.xml", work->path()));
     }
     static void TearDownTestSuite()
     {

@@ -22,7 +22,7 @@ fs::path DocumentsAndWorkingFolder::document(const std::string& name, const std:
 void intakeElsewhere(const fs::path& document, const fs::path& workingFolder)
 {
     const OwnBackupStore thrownAway;
-    runIntake(document, workingFolder);
+    runIntake(store::Store::ofUser(), document, workingFolder);
 }
 
 std::optional<std::string> errorOf(const std::function<void()>& run)
@@ -44,15 +44,7 @@ std::string centre(std::string_view body)
 
 LoaderRun::LoaderRun(std::string_view documentText)
     : document(xml::Document::parse(documentText, "prueba.xml"))
-    , context {.document = document,
-               .folder = folder.path(),
-               .keys = centre::assignKeys(document),
-               .sessionLengths = {0, 0, 0},
-               .subjectShortCodes = {},
-               .groupShortCodes = {},
-               .valueErrors = {},
-               .rowCounts = {},
-               .summary = summary}
+    , context(document, folder.path(), summary)
 {
 }
 

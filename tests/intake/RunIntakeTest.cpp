@@ -63,7 +63,7 @@ protected:
 
 TEST_F(WorkingFolder, ReplacesTheTablesAndRemovesTheCourseTable)
 {
-    const IntakeSummary summary = runIntake(document("centro.xml", smallCentre()), work.path());
+    const IntakeSummary summary = runIntake(store::Store::ofUser(), document("centro.xml", smallCentre()), work.path());
 
     EXPECT_EQ(quelvane::testsupport::namesIn(work.path()),
               (std::vector<std::string> {".quelvane-lock", "ASIGNOMT.DBF", "ASIGT.DBF", "AULAT.DBF", "COUNTSES.DBF",
@@ -104,7 +104,7 @@ TEST_F(WorkingFolder, AbandonedStagingFoldersAreRemoved)
         ASSERT_FALSE(error) << error.message();
     }
 
-    runIntake(document("centro.xml", smallCentre()), work.path());
+    runIntake(store::Store::ofUser(), document("centro.xml", smallCentre()), work.path());
 
     for (const auto& [name, kept] : leftBehind)
         EXPECT_EQ(fs::exists(work.path() / name / "PROFT.DBF"), kept) << name;
@@ -114,7 +114,7 @@ TEST_F(WorkingFolder, CourseTableFoundWhateverItsLetterCase)
 {
     fs::remove(work.path() / "CURSOST.DBF");
     writeFile(work.path() / "cursost.dbf", "courses");
-    runIntake(document("centro.xml", smallCentre()), work.path());
+    runIntake(store::Store::ofUser(), document("centro.xml", smallCentre()), work.path());
     EXPECT_FALSE(fs::exists(work.path() / "cursost.dbf"));
 }
 
@@ -139,12 +139,12 @@ TEST_P(FailedRun, StopsTheRunAndItsCheckLeavingTheWorkingFolderAsItWas)
         held.emplace(work.path() / c.heldFile);
     const auto before = snapshot(work.path());
 
-    const std::optional<std::string> checked = errorOf([&] { checkIntake(file, work.path()); });
+    const std::optional<std::string> checked = errorOf([&] { checkIntake(store::Store::ofUser(), file, work.path()); });
     EXPECT_EQ(snapshot(work.path()), before);
 
     std::optional<std::string> real;
     try {
-        runIntake(file, work.path());
+        runIntake(store::Store::ofUser(), file, work.path());
         ADD_FAILURE() << "the run should have stopped";
     } catch (const MissingInput& error) {
         real = "MissingInput: " + std::string(error.what());
@@ -181,7 +181,8 @@ TEST(RunIntake, WorkingFolderMustExist)
 {
     TempFolder documents;
     writeFile(documents.path() / "centro.xml", smallCentre());
-    EXPECT_THROW(runIntake(documents.path() / "centro.xml", documents.path() / "no-existe"), Error);
+    EXPECT_THROW(runIntake(store::Store::ofUser(), documents.path() / "centro.xml", documents.path() / "no-existe"),
+                 Error);
 }
 
 // The bytes of a table file with its dates blanked, so that runs on different days compare equal.
@@ -200,11 +201,11 @@ std::string withoutDates(const fs::path& file, std::string bytes)
 TEST_F(WorkingFolder, SameDocumentTwiceGivesTheSameTables)
 {
     const fs::path file = document("centro.xml", smallCentre());
-    runIntake(file, work.path());
+    runIntake(store::Store::ofUser(), file, work.path());
     std::map<std::string, std::string> first;
     for (const auto& [name, bytes] : snapshot(work.path()))
         first[name] = withoutDates(name, bytes);
-    runIntake(file, work.path());
+    runIntake(store::Store::ofUser(), file, work.path());
     std::map<std::string, std::string> second;
     for (const auto& [name, bytes] : snapshot(work.path()))
         second[name] = withoutDates(name, bytes);

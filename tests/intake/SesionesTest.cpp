@@ -317,15 +317,7 @@ TEST(SesionesLoader, SecondRunReplacesTheTables)
     IntakeSummary summary;
     const xml::Document other
         = xml::Document::parse(sessionsDocument({{"V", "08:00", "09:00"}, {"V", "09:00", "10:00"}}), "otro.xml");
-    IntakeContext second {.document = other,
-                          .folder = run.folder.path(),
-                          .keys = centre::assignKeys(other),
-                          .sessionLengths = {0, 0, 0},
-                          .subjectShortCodes = {},
-                          .groupShortCodes = {},
-                          .valueErrors = {},
-                          .rowCounts = {},
-                          .summary = summary};
+    IntakeContext second(other, run.folder.path(), summary);
     CargarSesiones(second);
 
     EXPECT_EQ(run.rows("DIASHORAST", {"DIHO"}), (Rows {{"51"}, {"52"}}));

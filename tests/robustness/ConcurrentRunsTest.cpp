@@ -7,11 +7,11 @@
 #include "delivery/TimetableLock.h"
 #include "intake/Check.h"
 #include "intake/Intake.h"
+#include "store/Backup.h"
+#include "store/StoreFolders.h"
 #include "tests/host/FillSoluc.h"
-#include "workfolder/Backup.h"
 #include "workfolder/FolderLock.h"
 #include "workfolder/Restore.h"
-#include "workfolder/StoreFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ protected:
         fs::create_directories(work);
         fs::create_directories(documents);
         fs::copy_file(exampleDocument(), document);
-        backupId = intake::runIntake(document, work).backup->id;
+        backupId = intake::runIntake(store::Store::ofUser(), document, work).backup->id;
         testhost::fillSoluc(work);
     }
 
@@ -69,10 +69,10 @@ TEST_F(ConcurrentRuns, WhileAnIntakeOrRestoreRunsEveryOtherRunStopsAtOnceChangin
     const auto backups = snapshot(store);
     const HeldByAnotherProcess intakeUnderWay = folderHeldElsewhere(work, FolderLock::Mode::Exclusive);
 
-    EXPECT_EQ(busyError([&] { intake::runIntake(document, work); }), expected);
+    EXPECT_EQ(busyError([&] { intake::runIntake(store::Store::ofUser(), document, work); }), expected);
     EXPECT_EQ(busyError([&] { workfolder::restoreBackup(store, work, backupId); }), expected);
-    EXPECT_EQ(busyError([&] { delivery::runDelivery(document, work, someMoment); }), expected);
-    EXPECT_EQ(busyError([&] { intake::checkIntake(document, work); }), expected);
+    EXPECT_EQ(busyError([&] { delivery::runDelivery(store::Store::ofUser(), document, work, someMoment); }), expected);
+    EXPECT_EQ(busyError([&] { intake::checkIntake(store::Store::ofUser(), document, work); }), expected);
 
     EXPECT_EQ(snapshot(work), tables);
     EXPECT_EQ(snapshot(store), backups);
@@ -87,11 +87,11 @@ TEST_F(ConcurrentRuns, WhileADeliveryRunsIntakeAndRestoreStopDeliveriesGoOn)
     const auto tables = snapshot(work);
     const HeldByAnotherProcess deliveryUnderWay = folderHeldElsewhere(work, FolderLock::Mode::Shared);
 
-    EXPECT_EQ(busyError([&] { intake::runIntake(document, work); }), expected);
+    EXPECT_EQ(busyError([&] { intake::runIntake(store::Store::ofUser(), document, work); }), expected);
     EXPECT_EQ(busyError([&] { workfolder::restoreBackup(store, work, backupId); }), expected);
     EXPECT_EQ(snapshot(work), tables);
-    EXPECT_EQ(busyError([&] { delivery::runDelivery(document, work, someMoment); }), "");
-    EXPECT_EQ(busyError([&] { intake::checkIntake(document, work); }), "");
+    EXPECT_EQ(busyError([&] { delivery::runDelivery(store::Store::ofUser(), document, work, someMoment); }), "");
+    EXPECT_EQ(busyError([&] { intake::checkIntake(store::Store::ofUser(), document, work); }), "");
 }
 
 // A delivery writing a new timetable document, its copy of the one in place under way, holds the
@@ -102,7 +102,7 @@ TEST_F(ConcurrentRuns, WhileATimetableDocumentIsReplacedNoOtherRunReplacesIt)
     const fs::path output = delivery::outputPathFor(document);
     const fs::path timetables = store / "timetables";
     writeFile(output, "<primero/>");
-    const std::string id = delivery::runDelivery(document, work, someMoment).previousKept->id;
+    const std::string id = delivery::runDelivery(store::Store::ofUser(), document, work, someMoment).previousKept->id;
     writeFile(output, "<segundo/>");
     const auto documents = snapshot(output.parent_path());
     HeldByAnotherProcess deliveryWriting(
@@ -124,26 +124,26 @@ TEST_F(ConcurrentRuns, WhileATimetableDocumentIsReplacedNoOtherRunReplacesIt)
         }
         return "went on";
     };
-    EXPECT_EQ(busyError([&] { delivery::runDelivery(document, work, someMoment); }), expected);
+    EXPECT_EQ(busyError([&] { delivery::runDelivery(store::Store::ofUser(), document, work, someMoment); }), expected);
     EXPECT_EQ(busyError([&] { delivery::restoreTimetable(timetables, id); }), expected);
     EXPECT_EQ(snapshot(output.parent_path()), documents);
 
     // Killed, the other run leaves the document to the next one, and its unfinished copy is tidied.
-    ASSERT_EQ(workfolder::idFolders(timetables).size(), 2u);
+    ASSERT_EQ(store::idFolders(timetables).size(), 2u);
     deliveryWriting.kill();
-    const delivery::DeliverySummary next = delivery::runDelivery(document, work, someMoment);
+    const delivery::DeliverySummary next = delivery::runDelivery(store::Store::ofUser(), document, work, someMoment);
     EXPECT_EQ(readFile(next.previousKept->file()), "<segundo/>");
-    EXPECT_EQ(workfolder::idFolders(timetables).size(), 2u);
-    EXPECT_EQ(delivery::listTimetableCopies(timetables).size(), 2u);
+    EXPECT_EQ(store::idFolders(timetables).size(), 2u);
+    EXPECT_EQ(store::listTimetableCopies(timetables).size(), 2u);
 }
 
 // The lock goes with the process that held it: a run killed leaves no stale lock behind.
 TEST_F(ConcurrentRuns, AKilledRunLeavesNoLockBehind)
 {
     HeldByAnotherProcess intakeUnderWay = folderHeldElsewhere(work, FolderLock::Mode::Exclusive);
-    EXPECT_THROW(intake::runIntake(document, work), FolderBusy);
+    EXPECT_THROW(intake::runIntake(store::Store::ofUser(), document, work), FolderBusy);
     intakeUnderWay.kill();
-    EXPECT_NO_THROW(intake::runIntake(document, work));
+    EXPECT_NO_THROW(intake::runIntake(store::Store::ofUser(), document, work));
     EXPECT_TRUE(fs::exists(work / workfolder::folderLockName));
 }
 

@@ -123,7 +123,7 @@ protected:
         fs::create_directories(documents);
         fs::create_directories(signals);
         fs::copy_file(exampleDocument(), document);
-        backupId = intake::runIntake(document, work).backup->id;
+        backupId = intake::runIntake(store::Store::ofUser(), document, work).backup->id;
         testhost::fillSoluc(work);
     }
 
@@ -158,15 +158,16 @@ TEST_F(CrossBuildLock, AWindowsIntakeKeepsOutEveryLinuxRun)
     {
         const HeldByWindows intakeUnderWay(work, signals, true);
         ASSERT_TRUE(intakeUnderWay.holds());
-        EXPECT_EQ(busyError([&] { intake::runIntake(document, work); }), expected);
+        EXPECT_EQ(busyError([&] { intake::runIntake(store::Store::ofUser(), document, work); }), expected);
         EXPECT_EQ(busyError([&] { workfolder::restoreBackup(store, work, backupId); }), expected);
-        EXPECT_EQ(busyError([&] { delivery::runDelivery(document, work, someMoment); }), expected);
+        EXPECT_EQ(busyError([&] { delivery::runDelivery(store::Store::ofUser(), document, work, someMoment); }),
+                  expected);
     }
     EXPECT_EQ(snapshot(work), tables);
     EXPECT_EQ(snapshot(store), backups);
     EXPECT_FALSE(fs::exists(delivery::outputPathFor(document)));
     // Let go, the folder is the Linux build's again.
-    EXPECT_NO_THROW(intake::runIntake(document, work));
+    EXPECT_NO_THROW(intake::runIntake(store::Store::ofUser(), document, work));
 }
 
 TEST_F(CrossBuildLock, AWindowsDeliveryKeepsOutALinuxIntakeNotALinuxDelivery)
@@ -174,9 +175,11 @@ TEST_F(CrossBuildLock, AWindowsDeliveryKeepsOutALinuxIntakeNotALinuxDelivery)
     const auto tables = snapshot(work);
     const HeldByWindows deliveryUnderWay(work, signals, false);
     ASSERT_TRUE(deliveryUnderWay.holds());
-    EXPECT_NE(busyError([&] { intake::runIntake(document, work); }).find("Una entrega de horarios"), std::string::npos);
+    EXPECT_NE(
+        busyError([&] { intake::runIntake(store::Store::ofUser(), document, work); }).find("Una entrega de horarios"),
+        std::string::npos);
     EXPECT_EQ(snapshot(work), tables);
-    EXPECT_EQ(busyError([&] { delivery::runDelivery(document, work, someMoment); }), "");
+    EXPECT_EQ(busyError([&] { delivery::runDelivery(store::Store::ofUser(), document, work, someMoment); }), "");
 }
 
 TEST_F(CrossBuildLock, ALinuxRunKeepsOutWindowsRuns)

@@ -12,8 +12,8 @@
 #include "delivery/Delivery.h"
 #include "delivery/TimetableCopies.h"
 #include "intake/Intake.h"
+#include "store/StoreFolders.h"
 #include "tests/host/FillSoluc.h"
-#include "workfolder/StoreFolders.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -92,7 +92,7 @@ TEST_F(FaultWalk, IntakeEndsWithAClearErrorAndTheWorkingFolderAsItWas)
     const fs::path earlier = fs::path(QUELVANE_TEST_DATA) / "intake" / "golden" / "centro.xml";
     const fs::path initial = scratch.path() / "inicial";
     fs::create_directories(initial);
-    intake::runIntake(earlier, initial);
+    intake::runIntake(store::Store::ofUser(), earlier, initial);
     const fs::path document = documents / "centro-ejemplo.xml";
     fs::copy_file(exampleDocument(), document);
     testhost::fillSoluc(initial);
@@ -107,7 +107,7 @@ TEST_F(FaultWalk, IntakeEndsWithAClearErrorAndTheWorkingFolderAsItWas)
     std::size_t operations = 0;
     {
         FaultInjection counting;
-        intake::runIntake(document, work);
+        intake::runIntake(store::Store::ofUser(), document, work);
         operations = counting.count();
     }
     const std::string expected = dumpTables(work);
@@ -124,7 +124,7 @@ TEST_F(FaultWalk, IntakeEndsWithAClearErrorAndTheWorkingFolderAsItWas)
         {
             FaultInjection faults(failing);
             try {
-                intake::runIntake(document, work);
+                intake::runIntake(store::Store::ofUser(), document, work);
                 succeeded = true;
             } catch (const Error& error) {
                 expectClearError(error, faults, failing);
@@ -163,7 +163,7 @@ TEST_F(FaultWalk, IntakeEndsWithAClearErrorAndTheWorkingFolderAsItWas)
 TEST_F(FaultWalk, DeliveryNeverLeavesAPartialOutputAndKeepsTheEarlierOne)
 {
     fs::create_directories(work);
-    intake::runIntake(exampleDocument(), work);
+    intake::runIntake(store::Store::ofUser(), exampleDocument(), work);
     testhost::fillSoluc(work);
     const fs::path document = documents / "centro-ejemplo.xml";
     fs::copy_file(exampleDocument(), document);
@@ -172,7 +172,7 @@ TEST_F(FaultWalk, DeliveryNeverLeavesAPartialOutputAndKeepsTheEarlierOne)
     const auto tables = snapshot(work);
     // The first delivery makes the store, where the document's lock stays for good: the runs
     // walked find it there.
-    delivery::runDelivery(document, work, someMoment);
+    delivery::runDelivery(store::Store::ofUser(), document, work, someMoment);
 
     const std::string expected = readFile(output);
 
@@ -185,7 +185,7 @@ TEST_F(FaultWalk, DeliveryNeverLeavesAPartialOutputAndKeepsTheEarlierOne)
             if (earlierOutput)
                 writeFile(output, earlierTimetable);
             FaultInjection counting;
-            delivery::runDelivery(document, work, someMoment);
+            delivery::runDelivery(store::Store::ofUser(), document, work, someMoment);
             operations = counting.count();
         }
         ASSERT_GT(operations, 10u);
@@ -201,7 +201,7 @@ TEST_F(FaultWalk, DeliveryNeverLeavesAPartialOutputAndKeepsTheEarlierOne)
             {
                 FaultInjection faults(failing);
                 try {
-                    delivery::runDelivery(document, work, someMoment);
+                    delivery::runDelivery(store::Store::ofUser(), document, work, someMoment);
                     succeeded = true;
                 } catch (const Error& error) {
                     expectClearError(error, faults, failing);
@@ -212,8 +212,8 @@ TEST_F(FaultWalk, DeliveryNeverLeavesAPartialOutputAndKeepsTheEarlierOne)
                 injected = faults.injected();
             }
             EXPECT_TRUE(snapshot(work) == tables) << "the working tables changed";
-            EXPECT_EQ(workfolder::idFolders(store / "timetables").size(),
-                      delivery::listTimetableCopies(store / "timetables").size())
+            EXPECT_EQ(store::idFolders(store / "timetables").size(),
+                      store::listTimetableCopies(store / "timetables").size())
                 << "a copy of the earlier document was left unfinished";
             if (succeeded) {
                 EXPECT_EQ(readFile(output), expected);

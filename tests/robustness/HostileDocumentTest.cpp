@@ -1,12 +1,13 @@
 // Centre documents built to hurt, through whole runs of intake and delivery: each ends with a
 // clear error that leaves the working folder and the earlier timetable document as they were,
 // or with the same result as the plain example, within bounded time and memory. The parser's own
-// refusals are tested one by one in tests/common/XmlSafetyTest.cpp; here they meet the runs.
+// refusals are tested one by one in tests/common/xml/XmlSafetyTest.cpp; here they meet the runs.
 #include "RobustnessSupport.h"
 #include "TestEnvironment.h"
 #include "common/Error.h"
 #include "common/dbase/Table.h"
 #include "common/text/Text.h"
+#include "common/text/Utf8.h"
 #include "common/xml/Document.h"
 #include "delivery/Delivery.h"
 #include "intake/Intake.h"
@@ -66,19 +67,10 @@ std::string utf16(bool bigEndian)
     const std::string utf8 = replaced(example(), "encoding=\"UTF-8\"", "encoding=\"UTF-16\"");
     std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
     for (std::size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        char32_t code = lead;
-        std::size_t length = 1;
-        if (lead >= 0xE0) {
-            code = lead & 0x0Fu;
-            length = 3;
-        } else if (lead >= 0xC0) {
-            code = lead & 0x1Fu;
-            length = 2;
-        }
-        for (std::size_t k = 1; k < length; ++k)
-            code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
-        i += length;
+        // The example is UTF-8 of the Basic Multilingual Plane only: one UTF-16 unit a character.
+        const text::Utf8Sequence sequence = text::decodeUtf8(std::string_view(utf8).substr(i));
+        const char32_t code = sequence.character;
+        i += sequence.length;
         const char high = static_cast<char>(code >> 8);
         const char low = static_cast<char>(code & 0xFF);
         out += bigEndian ? std::string {high, low} : std::string {low, high};
@@ -139,7 +131,7 @@ protected:
         places.pipe = scratch.path() / "secreto";
         ASSERT_EQ(::mkfifo(places.pipe.c_str(), 0600), 0);
         // An earlier intake and the host's timetable: what a refused run must leave alone.
-        intake::runIntake(exampleDocument(), work);
+        intake::runIntake(store::Store::ofUser(), exampleDocument(), work);
         testhost::fillSoluc(work);
         writeFile(work / "CURSOST.DBF", "the host's courses");
     }
@@ -183,11 +175,12 @@ TEST_P(HostileDocument, IntakeRefusesItCleanlyOrLoadsItAsTheExample)
     const auto before = snapshot(work);
     static const std::string expected = [] {
         TempFolder reference;
-        intake::runIntake(exampleDocument(), reference.path());
+        intake::runIntake(store::Store::ofUser(), exampleDocument(), reference.path());
         return dumpTables(reference.path(), {"SOLUC"});
     }();
 
-    const ChildOutcome outcome = runInChild([&] { return outcomeOf([&] { intake::runIntake(document, work); }); });
+    const ChildOutcome outcome
+        = runInChild([&] { return outcomeOf([&] { intake::runIntake(store::Store::ofUser(), document, work); }); });
 
     if (GetParam().outcome == Outcome::Refused) {
         expectClearRefusal(outcome, document);
@@ -210,7 +203,8 @@ TEST_P(HostileDocument, DeliveryRefusesItCleanlyOrWritesTheExamplesTimetable)
 
     const ChildOutcome outcome = runInChild([&] {
         return outcomeOf([&] {
-            const delivery::DeliverySummary summary = delivery::runDelivery(document, work, someMoment);
+            const delivery::DeliverySummary summary
+                = delivery::runDelivery(store::Store::ofUser(), document, work, someMoment);
             if (summary.lessons < 80)
                 throw Error("only " + std::to_string(summary.lessons) + " lessons");
         });

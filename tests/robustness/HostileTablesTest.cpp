@@ -41,7 +41,7 @@ protected:
     {
         fs::create_directories(work);
         fs::create_directories(documents);
-        intake::runIntake(exampleDocument(), work);
+        intake::runIntake(store::Store::ofUser(), exampleDocument(), work);
         testhost::fillSoluc(work);
         dbase::createTable(dbase::tableFile(work, tables::CURSOST), {{"ABREV", dbase::FieldType::Character, 10, 0}});
         fs::copy_file(exampleDocument(), document);
@@ -72,13 +72,13 @@ TEST_P(HeldByAnother, StopsIntakeNamingTheTableAndChangesNothing)
     const auto before = snapshot(work);
     {
         HeldByAnotherProcess held(dbase::tableFile(work, table));
-        const std::string message = errorOf([&] { intake::runIntake(document, work); });
+        const std::string message = errorOf([&] { intake::runIntake(store::Store::ofUser(), document, work); });
         EXPECT_NE(message.find(table), std::string::npos) << message;
         EXPECT_NE(message.find("abierto por otro programa"), std::string::npos) << message;
         EXPECT_TRUE(snapshot(work) == before);
     }
     // Once the other program lets go, the same run goes through.
-    intake::runIntake(document, work);
+    intake::runIntake(store::Store::ofUser(), document, work);
 }
 
 TEST_P(HeldByAnother, StopsDeliveryNamingTheTableAndKeepsTheEarlierTimetable)
@@ -88,13 +88,14 @@ TEST_P(HeldByAnother, StopsDeliveryNamingTheTableAndKeepsTheEarlierTimetable)
     const auto tables = snapshot(work);
     {
         HeldByAnotherProcess held(dbase::tableFile(work, table));
-        const std::string message = errorOf([&] { delivery::runDelivery(document, work, someMoment); });
+        const std::string message
+            = errorOf([&] { delivery::runDelivery(store::Store::ofUser(), document, work, someMoment); });
         EXPECT_NE(message.find(table), std::string::npos) << message;
         EXPECT_NE(message.find("abierta por otro programa"), std::string::npos) << message;
         EXPECT_TRUE(snapshot(documents) == before);
     }
     EXPECT_TRUE(snapshot(work) == tables);
-    delivery::runDelivery(document, work, someMoment);
+    delivery::runDelivery(store::Store::ofUser(), document, work, someMoment);
     EXPECT_NE(readFile(output), earlierTimetable);
 }
 
@@ -107,7 +108,7 @@ TEST_F(WorkingFolder, IntakeStopsWhileAnotherProcessHoldsTheCourseTable)
     const auto before = snapshot(work);
     {
         HeldByAnotherProcess held(dbase::tableFile(work, tables::CURSOST));
-        const std::string message = errorOf([&] { intake::runIntake(document, work); });
+        const std::string message = errorOf([&] { intake::runIntake(store::Store::ofUser(), document, work); });
         EXPECT_NE(message.find("CURSOST"), std::string::npos) << message;
     }
     EXPECT_TRUE(snapshot(work) == before);
@@ -117,7 +118,8 @@ TEST_F(WorkingFolder, DeliveryStopsWhileAnotherProcessHoldsSoluc)
 {
     const auto before = snapshot(documents);
     HeldByAnotherProcess held(dbase::tableFile(work, tables::SOLUC));
-    const std::string message = errorOf([&] { delivery::runDelivery(document, work, someMoment); });
+    const std::string message
+        = errorOf([&] { delivery::runDelivery(store::Store::ofUser(), document, work, someMoment); });
     EXPECT_NE(message.find("SOLUC"), std::string::npos) << message;
     EXPECT_TRUE(snapshot(documents) == before);
 }
@@ -134,7 +136,8 @@ TEST_F(WorkingFolder, DeliveryRefusesEachDamagedTableByName)
         for (const fs::path& damaged : malformedTables()) {
             SCOPED_TRACE(std::string(table) + " as " + damaged.filename().string());
             writeFile(file, readFile(damaged));
-            const std::string message = errorOf([&] { delivery::runDelivery(document, work, someMoment); });
+            const std::string message
+                = errorOf([&] { delivery::runDelivery(store::Store::ofUser(), document, work, someMoment); });
             EXPECT_EQ(message.rfind("La tabla " + std::string(table) + " (" + file.string() + ")", 0), 0u) << message;
             EXPECT_TRUE(validUtf8(message)) << message;
             EXPECT_TRUE(snapshot(documents) == before);
@@ -154,7 +157,7 @@ TEST_F(WorkingFolder, IntakeReplacesDamagedTables)
     for (std::size_t i = 0; i < names.size(); ++i)
         writeFile(dbase::tableFile(work, names[i]), readFile(damaged[i % damaged.size()]));
 
-    const intake::IntakeSummary summary = intake::runIntake(document, work);
+    const intake::IntakeSummary summary = intake::runIntake(store::Store::ofUser(), document, work);
 
     for (const intake::TableRows& built : summary.tables) {
         dbase::Table table = dbase::Table::open(dbase::tableFile(work, built.table));

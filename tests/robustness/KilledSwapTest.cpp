@@ -10,10 +10,11 @@
 #include "delivery/Delivery.h"
 #include "intake/Check.h"
 #include "intake/Intake.h"
+#include "store/Backup.h"
+#include "store/BackupManifest.h"
+#include "store/IntakeRecord.h"
+#include "store/RecoveryNote.h"
 #include "tests/host/FillSoluc.h"
-#include "workfolder/Backup.h"
-#include "workfolder/BackupManifest.h"
-#include "workfolder/IntakeRecord.h"
 #include "workfolder/Restore.h"
 #include "workfolder/SwapRecord.h"
 
@@ -41,7 +42,8 @@ protected:
         fs::create_directories(documents);
         fs::create_directories(work);
         // The tables of an earlier intake, the host's timetable and course table, the school's notes.
-        intake::runIntake(fs::path(QUELVANE_TEST_DATA) / "intake" / "golden" / "centro.xml", work);
+        intake::runIntake(store::Store::ofUser(), fs::path(QUELVANE_TEST_DATA) / "intake" / "golden" / "centro.xml",
+                          work);
         testhost::fillSoluc(work);
         writeFile(work / "CURSOST.DBF", "the host's courses");
         writeFile(work / "notas.txt", "the school's own notes");
@@ -54,7 +56,7 @@ protected:
     // The centre document whose digest the working folder's intake record holds; "none" without one.
     std::string recordedDocument() const
     {
-        const workfolder::IntakeRecordReading reading = workfolder::readIntakeRecord(store, work);
+        const store::IntakeRecordReading reading = store::readIntakeRecord(store, work);
         EXPECT_FALSE(reading.damaged);
         return reading.record ? reading.record->centreDocumentSha256 : "none";
     }
@@ -107,7 +109,7 @@ protected:
 
             const bool pending = workfolder::swapPending(work);
             if (pending) {
-                const intake::CheckReport check = intake::checkIntake(document, work);
+                const intake::CheckReport check = intake::checkIntake(store::Store::ofUser(), document, work);
                 EXPECT_TRUE(check.swapPending);
                 EXPECT_NE(intake::describe(check).find("quedó a medias"), std::string::npos);
             }
@@ -116,7 +118,8 @@ protected:
             // tables', whose record went with them.
             std::string refused;
             try {
-                const delivery::DeliverySummary next = delivery::runDelivery(document, work, someMoment);
+                const delivery::DeliverySummary next
+                    = delivery::runDelivery(store::Store::ofUser(), document, work, someMoment);
                 EXPECT_EQ(next.recovered.empty(), !pending) << next.recovered;
             } catch (const Error& error) {
                 refused = error.what();
@@ -151,7 +154,7 @@ TEST_F(KilledSwap, IntakeIsFinishedOrUndoneByTheNextRun)
     const fs::path initialStore = scratch.path() / "copias-iniciales";
     fs::copy(work, initial, fs::copy_options::recursive);
     fs::copy(store, initialStore, fs::copy_options::recursive);
-    killAtEveryStep([&] { intake::runIntake(document, work); },
+    killAtEveryStep([&] { intake::runIntake(store::Store::ofUser(), document, work); },
                     [&] {
                         replaceFolder(work, initial);
                         replaceFolder(store, initialStore);
@@ -162,7 +165,7 @@ TEST_F(KilledSwap, RestoreIsFinishedOrUndoneByTheNextRun)
 {
     // The example's tables now, and the golden centre's in the backup to restore.
     fs::remove_all(store);
-    const std::string id = intake::runIntake(document, work).backup->id;
+    const std::string id = intake::runIntake(store::Store::ofUser(), document, work).backup->id;
     const fs::path initial = scratch.path() / "inicial";
     const fs::path initialStore = scratch.path() / "copias-iniciales";
     fs::copy(work, initial, fs::copy_options::recursive);
@@ -184,7 +187,7 @@ TEST_F(KilledSwap, TheNextIntakeSaysWhatBecameOfTheSwapAndTheBackupRemembers)
     fs::remove_all(store);
     {
         FaultInjection counting;
-        intake::runIntake(document, work);
+        intake::runIntake(store::Store::ofUser(), document, work);
         seen = counting.seen();
     }
     replaceFolder(work, initial);
@@ -199,22 +202,22 @@ TEST_F(KilledSwap, TheNextIntakeSaysWhatBecameOfTheSwapAndTheBackupRemembers)
     const ChildOutcome child = runLimited(
         [&](const auto&) {
             FaultInjection stopping(step, platform::Fault::Stop);
-            intake::runIntake(document, work);
+            intake::runIntake(store::Store::ofUser(), document, work);
         },
         0, std::chrono::seconds(120));
     ASSERT_EQ(child.exitCode, platform::stoppedExitCode);
     ASSERT_TRUE(workfolder::swapPending(work));
-    const std::vector<workfolder::Backup> kept = workfolder::listBackups(store, work);
+    const std::vector<store::Backup> kept = store::listBackups(store, work);
     ASSERT_EQ(kept.size(), 1u);
 
-    const intake::IntakeSummary summary = intake::runIntake(document, work);
+    const intake::IntakeSummary summary = intake::runIntake(store::Store::ofUser(), document, work);
     EXPECT_NE(summary.recovered.find("Una carga anterior se interrumpió"), std::string::npos) << summary.recovered;
     EXPECT_NE(summary.recovered.find(kept[0].id), std::string::npos) << summary.recovered;
     EXPECT_EQ(intake::describe(summary).rfind(summary.recovered, 0), 0u);
-    const std::optional<workfolder::RecoveryNote> note = workfolder::readRecoveryNote(kept[0].folder);
+    const std::optional<store::RecoveryNote> note = store::readRecoveryNote(kept[0].folder);
     ASSERT_TRUE(note);
     EXPECT_FALSE(note->completed);
-    const intake::CheckReport check = intake::checkIntake(document, work);
+    const intake::CheckReport check = intake::checkIntake(store::Store::ofUser(), document, work);
     EXPECT_FALSE(check.swapPending);
     // The newest backup is the second intake's own, whose swap went through.
     EXPECT_EQ(check.lastRecovery, "");

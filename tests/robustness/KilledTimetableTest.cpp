@@ -8,8 +8,8 @@
 #include "delivery/Delivery.h"
 #include "delivery/TimetableCopies.h"
 #include "intake/Intake.h"
+#include "store/StoreFolders.h"
 #include "tests/host/FillSoluc.h"
-#include "workfolder/StoreFolders.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ protected:
         fs::create_directories(documents);
         fs::create_directories(work);
         fs::copy_file(exampleDocument(), document);
-        intake::runIntake(document, work);
+        intake::runIntake(store::Store::ofUser(), document, work);
         testhost::fillSoluc(work);
     }
 
@@ -40,7 +40,7 @@ protected:
     std::multiset<std::string> keptBytes() const
     {
         std::multiset<std::string> kept;
-        for (const delivery::TimetableCopy& copy : delivery::listTimetableCopies(timetables()))
+        for (const delivery::TimetableCopy& copy : store::listTimetableCopies(timetables()))
             kept.insert(readFile(copy.file()));
         return kept;
     }
@@ -49,8 +49,8 @@ protected:
     // of its own, and beside the document there is only the document.
     void expectTidy()
     {
-        const std::vector<fs::path> folders = workfolder::idFolders(timetables());
-        const std::vector<delivery::TimetableCopy> copies = delivery::listTimetableCopies(timetables());
+        const std::vector<fs::path> folders = store::idFolders(timetables());
+        const std::vector<delivery::TimetableCopy> copies = store::listTimetableCopies(timetables());
         EXPECT_EQ(folders.size(), copies.size()) << "a copy folder without its manifest was left";
         for (const delivery::TimetableCopy& copy : copies) {
             EXPECT_EQ(fs::hard_link_count(copy.file()), 1u) << copy.file();
@@ -97,7 +97,7 @@ protected:
                 std::multiset<std::string> kept = keptBytes();
                 EXPECT_GT(kept.count(old), keptBefore.count(old)) << "the document was replaced without its copy";
             }
-            delivery::runDelivery(document, work, someMoment);
+            delivery::runDelivery(store::Store::ofUser(), document, work, someMoment);
             expectTidy();
             if (HasFatalFailure())
                 return;
@@ -112,7 +112,7 @@ protected:
 
 TEST_F(KilledTimetable, DeliveryOverAnEarlierDocument)
 {
-    killAtEveryStep([&] { delivery::runDelivery(document, work, someMoment); },
+    killAtEveryStep([&] { delivery::runDelivery(store::Store::ofUser(), document, work, someMoment); },
                     [&] {
                         fs::remove_all(timetables());
                         writeFile(output, handEdited);
@@ -123,7 +123,7 @@ TEST_F(KilledTimetable, RestoreOfAKeptDocument)
 {
     // A copy of the hand-edited document, and the delivered one in its place.
     writeFile(output, handEdited);
-    const std::string id = delivery::runDelivery(document, work, someMoment).previousKept->id;
+    const std::string id = delivery::runDelivery(store::Store::ofUser(), document, work, someMoment).previousKept->id;
     const fs::path initialStore = scratch.path() / "copias-iniciales";
     fs::copy(timetables(), initialStore, fs::copy_options::recursive);
     const std::string delivered = readFile(output);

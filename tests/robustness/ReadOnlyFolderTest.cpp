@@ -35,7 +35,7 @@ TEST(ReadOnlyWorkingFolder, DeliveryAndTheDryRunWorkThere)
     fs::create_directories(folders.documents);
     const fs::path document = folders.documents / "centro.xml";
     fs::copy_file(exampleDocument(), document);
-    intake::runIntake(document, folders.work);
+    intake::runIntake(store::Store::ofUser(), document, folders.work);
     testhost::fillSoluc(folders.work);
     const auto tables = snapshot(folders.work);
 
@@ -52,9 +52,9 @@ TEST(ReadOnlyWorkingFolder, DeliveryAndTheDryRunWorkThere)
             if (::geteuid() == 0 && (::setgid(nobody) != 0 || ::setuid(nobody) != 0))
                 throw std::runtime_error("setuid");
             try {
-                delivery::runDelivery(document, folders.work, someMoment);
+                delivery::runDelivery(store::Store::ofUser(), document, folders.work, someMoment);
                 say("delivered;");
-                intake::checkIntake(document, folders.work);
+                intake::checkIntake(store::Store::ofUser(), document, folders.work);
                 say("checked;");
             } catch (const std::exception& failure) {
                 say(failure.what());

@@ -3,6 +3,7 @@
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "common/platform/PathText.h"
+#include "common/text/Utf8.h"
 
 #include <chrono>
 #include <cstddef>
@@ -23,6 +24,7 @@ using quelvane::testsupport::readFile;
 using quelvane::testsupport::snapshot;
 using quelvane::testsupport::TempFolder;
 using quelvane::testsupport::writeFile;
+using quelvane::text::validUtf8;
 
 std::filesystem::path exampleDocument(); // examples/centro-ejemplo.xml
 
@@ -40,9 +42,6 @@ struct RunFolders {
 // Every table (.DBF) of a working folder but those named, as text: name, then per row each field
 // and value, to compare what two runs left.
 std::string dumpTables(const std::filesystem::path& folder, const std::vector<std::string>& leftOut = {});
-
-// Whether the bytes are well-formed UTF-8.
-bool validUtf8(std::string_view text);
 
 // How work done in a child process ended.
 struct ChildOutcome {

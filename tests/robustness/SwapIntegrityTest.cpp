@@ -6,9 +6,9 @@
 #include "common/platform/FaultInjection.h"
 #include "delivery/Delivery.h"
 #include "intake/Intake.h"
+#include "store/Backup.h"
+#include "store/IntakeRecord.h"
 #include "tests/host/FillSoluc.h"
-#include "workfolder/Backup.h"
-#include "workfolder/IntakeRecord.h"
 #include "workfolder/Restore.h"
 #include "workfolder/SwapRecord.h"
 
@@ -30,14 +30,14 @@ protected:
         fs::create_directories(documents);
         fs::copy_file(fs::path(QUELVANE_TEST_DATA) / "intake" / "golden" / "centro.xml", golden);
         fs::copy_file(exampleDocument(), example);
-        intake::runIntake(golden, work);
+        intake::runIntake(store::Store::ofUser(), golden, work);
         testhost::fillSoluc(work);
     }
 
     // The centre that the intake record of the working folder names; "none" without a record.
     std::string recordedCodigo() const
     {
-        const workfolder::IntakeRecordReading reading = workfolder::readIntakeRecord(store, work);
+        const store::IntakeRecordReading reading = store::readIntakeRecord(store, work);
         EXPECT_FALSE(reading.damaged);
         return reading.record ? reading.record->codigo : "none";
     }
@@ -46,7 +46,7 @@ protected:
     std::string deliveryError(const fs::path& document) const
     {
         try {
-            delivery::runDelivery(document, work, someMoment);
+            delivery::runDelivery(store::Store::ofUser(), document, work, someMoment);
         } catch (const Error& error) {
             return error.what();
         }
@@ -90,7 +90,7 @@ TEST_F(SwapIntegrity, AStagingFolderChangedDuringTheBackupStopsTheIntake)
     std::vector<platform::FileOperationSeen> seen;
     {
         FaultInjection counting;
-        intake::runIntake(example, work);
+        intake::runIntake(store::Store::ofUser(), example, work);
         seen = counting.seen();
     }
     workfolder::restoreBackup(store, work, "");
@@ -104,7 +104,7 @@ TEST_F(SwapIntegrity, AStagingFolderChangedDuringTheBackupStopsTheIntake)
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
         const auto tables = snapshot(work);
-        const std::size_t backups = workfolder::listBackups(store, work).size();
+        const std::size_t backups = store::listBackups(store, work).size();
         const std::string codigo = recordedCodigo();
         bool meddled = false;
         try {
@@ -112,7 +112,7 @@ TEST_F(SwapIntegrity, AStagingFolderChangedDuringTheBackupStopsTheIntake)
                 test.meddle(stagingFolderOf(work));
                 meddled = true;
             });
-            intake::runIntake(example, work);
+            intake::runIntake(store::Store::ofUser(), example, work);
             ADD_FAILURE() << "the intake went through";
         } catch (const Error& error) {
             const std::string message = error.what();
@@ -120,7 +120,7 @@ TEST_F(SwapIntegrity, AStagingFolderChangedDuringTheBackupStopsTheIntake)
         }
         EXPECT_TRUE(meddled);
         EXPECT_EQ(snapshot(work), tables);
-        EXPECT_EQ(workfolder::listBackups(store, work).size(), backups);
+        EXPECT_EQ(store::listBackups(store, work).size(), backups);
         EXPECT_EQ(recordedCodigo(), codigo);
     }
 }
@@ -130,7 +130,7 @@ TEST_F(SwapIntegrity, AStagingFolderChangedDuringTheBackupStopsTheIntake)
 TEST_F(SwapIntegrity, RestorePutsBackTheRecordOfTheTablesItPutsBack)
 {
     ASSERT_EQ(recordedCodigo(), "35000001");
-    intake::runIntake(example, work);
+    intake::runIntake(store::Store::ofUser(), example, work);
     testhost::fillSoluc(work);
     ASSERT_EQ(recordedCodigo(), "35999999");
 
@@ -158,9 +158,9 @@ TEST_F(SwapIntegrity, ACentreDocumentPathOfAnyCharactersIsRecorded)
         const fs::path odd = documents / platform::pathFromText(name) / "centro-ejemplo.xml";
         fs::create_directories(odd.parent_path());
         fs::copy_file(exampleDocument(), odd, fs::copy_options::overwrite_existing);
-        intake::runIntake(odd, work);
+        intake::runIntake(store::Store::ofUser(), odd, work);
         testhost::fillSoluc(work);
-        const workfolder::IntakeRecordReading reading = workfolder::readIntakeRecord(store, work);
+        const store::IntakeRecordReading reading = store::readIntakeRecord(store, work);
         ASSERT_TRUE(reading.record);
         EXPECT_EQ(reading.record->centreDocument, fs::weakly_canonical(odd));
         EXPECT_NE(deliveryError(golden).find("se cargaron del centro 35999999"), std::string::npos);

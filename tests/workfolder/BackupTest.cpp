@@ -1,4 +1,4 @@
-#include "workfolder/Backup.h"
+#include "store/Backup.h"
 
 #include "IntakeTestSupport.h"
 #include "common/Error.h"
@@ -8,8 +8,8 @@
 #include "common/platform/Files.h"
 #include "common/platform/Shell.h"
 #include "intake/Intake.h"
-#include "workfolder/BackupManifest.h"
-#include "workfolder/BackupReport.h"
+#include "store/BackupManifest.h"
+#include "store/BackupReport.h"
 #include "workfolder/Restore.h"
 
 #include <filesystem>
@@ -25,6 +25,7 @@ namespace quelvane::workfolder {
 namespace {
 
 using namespace intake::testsupport;
+using namespace store;
 using intake::IntakeSummary;
 using intake::runIntake;
 namespace fs = std::filesystem;
@@ -66,7 +67,7 @@ TEST_F(Backups, IntakeThenRestoreGivesBackTheExactFolder)
 {
     const auto before = snapshot(work.path());
     const fs::path newDocument = document("nuevo.xml", subjects({"MAT", "LEN", "ING"}));
-    const IntakeSummary summary = runIntake(newDocument, work.path());
+    const IntakeSummary summary = runIntake(store::Store::ofUser(), newDocument, work.path());
     const auto afterIntake = snapshot(work.path());
     ASSERT_NE(afterIntake, before);
 
@@ -87,7 +88,7 @@ TEST_F(Backups, IntakeThenRestoreGivesBackTheExactFolder)
     for (const std::string& name : expected)
         EXPECT_EQ(platform::readFile(backup.folder / name), before.at(name)) << name;
 
-    const RestoreResult restored = restoreBackup(work.path(), "");
+    const RestoreResult restored = restoreBackup(store.path(), work.path(), "");
     EXPECT_EQ(restored.restored.id, backup.id);
     EXPECT_EQ(snapshot(work.path()), before);
 
@@ -101,7 +102,8 @@ TEST_F(Backups, FirstIntakeIsUndoneToAFolderWithoutTables)
     TempFolder fresh;
     writeFile(fresh.path() / "notas.txt", "school notes");
     const auto before = snapshot(fresh.path());
-    const IntakeSummary summary = runIntake(document("centro.xml", subjects({"MAT", "LEN"})), fresh.path());
+    const IntakeSummary summary
+        = runIntake(store::Store::ofUser(), document("centro.xml", subjects({"MAT", "LEN"})), fresh.path());
 
     const std::vector<Backup> backups = listBackups(store.path(), fresh.path());
     ASSERT_EQ(backups.size(), 1u);
@@ -112,7 +114,8 @@ TEST_F(Backups, FirstIntakeIsUndoneToAFolderWithoutTables)
 
 TEST_F(Backups, SummarySaysWhereTheBackupIsAndHowToUndo)
 {
-    const IntakeSummary summary = runIntake(document("centro.xml", subjects({"MAT", "LEN"})), work.path());
+    const IntakeSummary summary
+        = runIntake(store::Store::ofUser(), document("centro.xml", subjects({"MAT", "LEN"})), work.path());
     ASSERT_TRUE(summary.backup);
     const std::string text = describe(summary);
     EXPECT_NE(text.find("Copia de seguridad de los archivos anteriores: " + summary.backup->folder.string() + "\n"),
@@ -158,7 +161,7 @@ TEST_F(Backups, AWriteThroughAHandleOpenedBeforeTheIntakeNeverReachesTheBackup)
     const auto before = snapshot(work.path());
     std::fstream heldByTheHost(work.path() / "ASIGT.DBF", std::ios::in | std::ios::out | std::ios::binary);
     ASSERT_TRUE(heldByTheHost);
-    runIntake(document("nuevo.xml", subjects({"MAT", "LEN"})), work.path());
+    runIntake(store::Store::ofUser(), document("nuevo.xml", subjects({"MAT", "LEN"})), work.path());
     const Backup backup = listBackups(store.path()).at(0);
     EXPECT_TRUE(allSingle(linkCounts(backup.folder)));
     EXPECT_TRUE(allSingle(linkCounts(work.path())));
@@ -179,7 +182,7 @@ TEST_F(Backups, AFileWithAnotherNameIsCopiedNotLinked)
     const auto before = snapshot(work.path());
     const fs::path otherName = documents.path() / "asigt-enlace.dbf";
     fs::create_hard_link(work.path() / "ASIGT.DBF", otherName);
-    runIntake(document("nuevo.xml", subjects({"MAT", "LEN"})), work.path());
+    runIntake(store::Store::ofUser(), document("nuevo.xml", subjects({"MAT", "LEN"})), work.path());
     const Backup backup = listBackups(store.path()).at(0);
     EXPECT_FALSE(fs::equivalent(backup.folder / "ASIGT.DBF", otherName));
     EXPECT_TRUE(allSingle(linkCounts(backup.folder)));
@@ -201,12 +204,12 @@ TEST_P(FailedSwap, LeavesNoBackupSharingAWorkingFile)
     fs::create_directories(store.path());
     std::string id;
     if (restoring)
-        id = runIntake(file, work.path()).backup->id;
+        id = runIntake(store::Store::ofUser(), file, work.path()).backup->id;
     const auto run = [&] {
         if (restoring)
             restoreBackup(store.path(), work.path(), id);
         else
-            runIntake(file, work.path());
+            runIntake(store::Store::ofUser(), file, work.path());
     };
     const auto folderBefore = snapshot(work.path());
     const auto storeBefore = snapshot(store.path());
@@ -264,7 +267,7 @@ class FailedRestore : public Backups, public testing::WithParamInterface<Restore
 
 TEST_P(FailedRestore, ChangesNothing)
 {
-    runIntake(document("centro.xml", subjects({"MAT", "LEN"})), work.path());
+    runIntake(store::Store::ofUser(), document("centro.xml", subjects({"MAT", "LEN"})), work.path());
     const std::vector<Backup> backups = listBackups(store.path());
     ASSERT_EQ(backups.size(), 1u);
     const std::string id = GetParam().spoil(backups[0], store.path());
@@ -372,7 +375,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Backups, RestoreWithoutIdUndoesTheNewestIntakeNotAnEarlierRestore)
 {
     const auto before = snapshot(work.path());
-    runIntake(document("nuevo.xml", subjects({"MAT", "LEN", "ING"})), work.path());
+    runIntake(store::Store::ofUser(), document("nuevo.xml", subjects({"MAT", "LEN", "ING"})), work.path());
     // Undo, then undo again: the second undo is of the same intake, so the folder stays as before
     // it, instead of going back to what the first undo replaced.
     restoreBackup(store.path(), work.path(), "");
@@ -391,11 +394,11 @@ TEST_F(Backups, OldestArePrunedFolderByFolder)
 {
     const fs::path file = document("centro.xml", subjects({"MAT", "LEN"}));
     TempFolder otherFolder;
-    const std::string otherBackup = runIntake(file, otherFolder.path()).backup->id;
+    const std::string otherBackup = runIntake(store::Store::ofUser(), file, otherFolder.path()).backup->id;
     std::string vanishedBackup;
     {
         TempFolder vanishing;
-        vanishedBackup = runIntake(file, vanishing.path()).backup->id;
+        vanishedBackup = runIntake(store::Store::ofUser(), file, vanishing.path()).backup->id;
     }
     // Folders in the store that are not backups are not the store's to remove; an unfinished
     // backup is, once it has been left for a while.
@@ -408,7 +411,7 @@ TEST_F(Backups, OldestArePrunedFolderByFolder)
 
     std::vector<std::string> made;
     for (int i = 0; i < 11; ++i)
-        made.push_back(runIntake(file, work.path()).backup->id);
+        made.push_back(runIntake(store::Store::ofUser(), file, work.path()).backup->id);
 
     std::vector<std::string> kept;
     for (const Backup& backup : listBackups(store.path(), work.path()))
@@ -434,7 +437,7 @@ TEST_P(UnwritableStore, StopsTheIntakeWithTheFolderUnchanged)
     ScopedVariable variable("QUELVANE_BACKUP_DIR", storePath.string());
     const auto before = snapshot(work.path());
     try {
-        runIntake(document("centro.xml", subjects({"MAT", "LEN"})), work.path());
+        runIntake(store::Store::ofUser(), document("centro.xml", subjects({"MAT", "LEN"})), work.path());
         ADD_FAILURE() << "the intake should have stopped";
     } catch (const Error& error) {
         const std::string message = error.what();
@@ -465,7 +468,7 @@ TEST_F(Backups, AFailingDiskDuringTheBackupCostsNothing)
         platform::FaultInjection faults(failing);
         std::optional<std::string> error;
         try {
-            runIntake(file, root / "work");
+            runIntake(store::Store::ofUser(), file, root / "work");
         } catch (const Error& stopped) {
             error = stopped.what();
         }
