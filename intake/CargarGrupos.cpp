@@ -27,10 +27,11 @@ const std::vector<dbase::FieldDef>& grupostFields()
 // The ABREV values of the PROFT built earlier in this run, read as a locate compares them: whole
 // value, letter case significant. Reading the table (rather than trusting the teachers loader's
 // list) keeps the answer that of the table the host will see, keys cut to ten included.
-std::unordered_set<std::string> teacherKeys(const std::filesystem::path& folder)
+std::unordered_set<std::string> teacherKeys(const platform::ShownFolder& folder)
 {
     std::unordered_set<std::string> keys;
-    dbase::Table teachers = dbase::Table::open(dbase::tableFile(folder, tables::PROFT));
+    dbase::Table teachers
+        = dbase::Table::open(dbase::tableFile(folder.path(), tables::PROFT), platform::Flush::Now, folder);
     const dbase::Table::Field abrev = teachers.field(field::ABREV);
     for (teachers.first(); !teachers.eof(); teachers.next())
         keys.insert(teachers.text(abrev));

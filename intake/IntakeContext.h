@@ -2,6 +2,7 @@
 
 #include "common/centre/CentreKeys.h"
 #include "common/dbase/Table.h"
+#include "common/platform/ShownFolder.h"
 #include "common/xml/Document.h"
 #include "intake/Intake.h"
 #include "intake/ValueErrors.h"
@@ -34,8 +35,8 @@ struct IntakeContext {
 
     const xml::Document& document; // document
     // Where the loaders create their tables: a staging folder that replaces the working
-    // tables only when every loader has finished.
-    std::filesystem::path folder;
+    // tables only when every loader has finished, and how messages name it.
+    platform::ShownFolder folder;
 
     // The key of every element that a loader keys, given out for the whole document at once:
     // delivery reads the keys back by the same rules (centre::assignKeys).

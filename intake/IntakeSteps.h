@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/platform/ShownFolder.h"
 #include "common/xml/Document.h"
 #include "intake/Intake.h"
 #include "workfolder/SwapRecord.h"
@@ -21,11 +22,12 @@ xml::Document loadCentreDocument(const std::filesystem::path& file,
                                  const std::function<void(std::string_view)>& seen = {});
 
 // Runs the seven loaders, which create their tables in `folder`, and counts the rows. The tables
-// are written but not yet flushed to disk: see flushTables.
-IntakeSummary buildTables(const xml::Document& document, const std::filesystem::path& folder);
+// are written but not yet flushed to disk: see flushTables. Messages name the tables as `folder`
+// names its files.
+IntakeSummary buildTables(const xml::Document& document, const platform::ShownFolder& folder);
 
 // Flushes to disk every file that buildTables wrote in `folder`, as listed when it finished;
 // throws when one of them is gone.
-void flushTables(const std::filesystem::path& folder, const std::vector<workfolder::StagedFile>& staged);
+void flushTables(const platform::ShownFolder& folder, const std::vector<workfolder::StagedFile>& staged);
 
 } // namespace quelvane::intake

@@ -6,7 +6,7 @@
 
 namespace quelvane::intake {
 
-dbase::Table createLoaderTable(const std::filesystem::path& folder, std::string_view tableName,
+dbase::Table createLoaderTable(const platform::ShownFolder& folder, std::string_view tableName,
                                const std::vector<dbase::FieldDef>& fields, const std::optional<dbase::IndexDef>& index)
 {
     // A stale index file beside a table created without one would contradict the new table.
@@ -14,7 +14,8 @@ dbase::Table createLoaderTable(const std::filesystem::path& folder, std::string_
     // Intake builds the tables in a folder of their own and moves them into the working folder
     // only after every loader is done: it flushes them then, all together (a dry run never), so
     // that the waits for the disk come at once and the disk works while the loaders go on.
-    return dbase::Table::create(dbase::tableFile(folder, tableName), fields, index, platform::Flush::Later);
+    return dbase::Table::create(dbase::tableFile(folder.path(), tableName), fields, index, platform::Flush::Later,
+                                folder);
 }
 
 void closeLoaderTable(IntakeContext& context, dbase::Table& table)

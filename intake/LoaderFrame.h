@@ -4,6 +4,7 @@
 #include "common/centre/SingleElementRule.h"
 #include "common/dbase/Field.h"
 #include "common/dbase/Table.h"
+#include "common/platform/ShownFolder.h"
 #include "common/xml/Document.h"
 #include "intake/Intake.h"
 
@@ -23,7 +24,7 @@ struct IntakeContext;
 // Deletes <folder>/<tableName>.DBF and .MDX where they exist, creates the table with exactly these
 // fields (and the index, where one is given) and opens it for exclusive use. Closing it does not
 // wait for the disk: the run flushes the tables it keeps (flushTables).
-dbase::Table createLoaderTable(const std::filesystem::path& folder, std::string_view tableName,
+dbase::Table createLoaderTable(const platform::ShownFolder& folder, std::string_view tableName,
                                const std::vector<dbase::FieldDef>& fields,
                                const std::optional<dbase::IndexDef>& index = std::nullopt);
 

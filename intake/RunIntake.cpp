@@ -17,7 +17,6 @@
 #include "store/BackupReport.h"
 #include "store/IntakeRecord.h"
 #include "workfolder/FolderHold.h"
-#include "workfolder/HiddenFolderText.h"
 #include "workfolder/TableSwap.h"
 #include "workfolder/WorkingFiles.h"
 
@@ -37,7 +36,7 @@ namespace {
 
 // The counts the loaders noted as they closed their tables; a table without one is opened and
 // counted.
-std::vector<TableRows> countRows(const fs::path& folder, const std::map<std::string, int>& noted)
+std::vector<TableRows> countRows(const platform::ShownFolder& folder, const std::map<std::string, int>& noted)
 {
     std::vector<TableRows> counted;
     for (std::string_view name : tables::builtTables) {
@@ -46,7 +45,7 @@ std::vector<TableRows> countRows(const fs::path& folder, const std::map<std::str
             counted.push_back({std::string(name), found->second});
             continue;
         }
-        dbase::Table table = dbase::Table::open(dbase::tableFile(folder, name));
+        dbase::Table table = dbase::Table::open(dbase::tableFile(folder.path(), name), platform::Flush::Now, folder);
         counted.push_back({std::string(name), static_cast<int>(table.recordCount())});
         table.close();
     }
@@ -64,7 +63,7 @@ xml::Document loadCentreDocument(const fs::path& file, const std::function<void(
     return document;
 }
 
-IntakeSummary buildTables(const xml::Document& document, const fs::path& folder)
+IntakeSummary buildTables(const xml::Document& document, const platform::ShownFolder& folder)
 {
     IntakeSummary summary;
     IntakeContext context(document, folder, summary);
@@ -82,10 +81,10 @@ IntakeSummary buildTables(const xml::Document& document, const fs::path& folder)
 }
 
 // Every file the loaders built, each of which must still be there.
-void flushTables(const fs::path& folder, const std::vector<StagedFile>& staged)
+void flushTables(const platform::ShownFolder& folder, const std::vector<StagedFile>& staged)
 {
     for (const StagedFile& file : staged)
-        platform::syncFileData(folder / file.name);
+        platform::syncFileData(folder.path() / file.name, folder.shown(folder.path() / file.name));
 }
 
 IntakeSummary runIntake(const Store& store, const fs::path& centreDocument, const fs::path& workingFolder)
@@ -99,18 +98,17 @@ IntakeSummary runIntake(const Store& store, const fs::path& centreDocument, cons
     requireWorkingFolder(workingFolder);
     const FolderHold hold(workingFolder, FolderHold::Purpose::Replace);
 
-    // Errors in the hidden staging folder name the working folder instead.
-    const fs::path hidden = workingFolder / intakeStagingPrefix;
+    // The tables are built in a hidden folder, which messages name as the working folder; until
+    // the swap, a failure leaves the working folder as it was, and says so.
     const std::string untouched
         = "No se ha cambiado nada en la carpeta de trabajo «" + platform::pathText(workingFolder) + "».";
-    const ScratchFolder staging = namingShownFolder(hidden, workingFolder, untouched,
-                                                    [&] { return ScratchFolder(workingFolder, intakeStagingPrefix); });
-    IntakeSummary summary
-        = namingShownFolder(hidden, workingFolder, untouched, [&] { return buildTables(document, staging.path()); });
+    const ScratchFolder staging
+        = endingWith(untouched, [&] { return ScratchFolder(workingFolder, intakeStagingPrefix, newFileMark); });
+    IntakeSummary summary = endingWith(untouched, [&] { return buildTables(document, staging.shown()); });
     summary.recovered = hold.recovered();
     // What the loaders built, as they left it: the swap brings in exactly these files.
-    const std::vector<StagedFile> staged = namingShownFolder(
-        hidden, workingFolder, untouched, [&] { return stagedFiles(staging.path(), intakeFileNames()); });
+    const std::vector<StagedFile> staged
+        = endingWith(untouched, [&] { return stagedFiles(staging.shown(), intakeFileNames()); });
 
     // The backup holds exactly what the swap will replace or remove; a table that another program
     // holds stops the run before a backup is made of it.
@@ -138,13 +136,11 @@ IntakeSummary runIntake(const Store& store, const fs::path& centreDocument, cons
     try {
         // The new tables on disk before the swap puts them in place; flushed last, the disk has
         // had the backup's time to write them.
-        namingShownFolder(hidden, workingFolder, untouched, [&] { flushTables(staging.path(), staged); });
-        namingShownFolder(hidden, workingFolder, "", [&] {
-            swapTables(workingFolder, staging.path(), names,
-                       SwapIn {.staged = staged,
-                               .owner = SwapOwner {"intake", backup.id, backup.folder},
-                               .centre = CentreRecordChange {store.root(), recordBefore, recordAfter}});
-        });
+        endingWith(untouched, [&] { flushTables(staging.shown(), staged); });
+        swapTables(workingFolder, staging.shown(), names,
+                   SwapIn {.staged = staged,
+                           .owner = SwapOwner {"intake", backup.id, backup.folder},
+                           .centre = CentreRecordChange {store.root(), recordBefore, recordAfter}});
     } catch (...) {
         // A swap left for the next run to finish or undo keeps its backup.
         if (!swapPending(workingFolder))

@@ -9,7 +9,6 @@
 #include "store/IntakeRecord.h"
 #include "store/StoreFolders.h"
 #include "workfolder/FolderHold.h"
-#include "workfolder/HiddenFolderText.h"
 #include "workfolder/TableSwap.h"
 #include "workfolder/WorkingFiles.h"
 
@@ -74,7 +73,7 @@ Backup chosenBackup(const fs::path& store, const fs::path& workingFolder, std::s
 // folder: as copies, never as second names, since the host writes its tables in place and the
 // backup must not change with them. A backup holds nothing but working files: anything else in
 // its list is refused.
-void stageFiles(const Backup& backup, const fs::path& staging)
+void stageFiles(const Backup& backup, const platform::ShownFolder& staging)
 {
     std::set<std::string> intakeFiles;
     for (const std::string& name : intakeFileNames())
@@ -91,7 +90,8 @@ void stageFiles(const Backup& backup, const fs::path& staging)
         if (bytes.size() != file.size || hash::sha256Hex(bytes) != file.sha256)
             throw Error("La copia de seguridad " + backup.id + " está dañada: su archivo " + file.name
                         + " ya no es el que se copió; no se ha restaurado nada.");
-        platform::atomicWriteFile(staging / file.name, bytes);
+        const fs::path staged = staging.path() / file.name;
+        platform::atomicWriteFile(staged, bytes, platform::Flush::Now, staging.shown(staged));
     }
 }
 
@@ -122,10 +122,8 @@ RestoreResult restoreBackup(const Store& store, const fs::path& workingFolder, s
     result.recovered = hold.recovered();
     result.restored = chosenBackup(backups, workingFolder, id);
 
-    const fs::path hidden = workingFolder / restoreStagingPrefix;
-    const ScratchFolder staging = namingShownFolder(hidden, workingFolder, "",
-                                                    [&] { return ScratchFolder(workingFolder, restoreStagingPrefix); });
-    namingShownFolder(hidden, workingFolder, "", [&] { stageFiles(result.restored, staging.path()); });
+    const ScratchFolder staging(workingFolder, restoreStagingPrefix, newFileMark);
+    endingWith("", [&] { stageFiles(result.restored, staging.shown()); });
     const std::vector<std::string> names = filesToSwap(result.restored);
     const std::vector<std::string> replaced = filesToReplace(workingFolder, names);
     checkNotInUse(workingFolder, replaced);
@@ -142,12 +140,10 @@ RestoreResult restoreBackup(const Store& store, const fs::path& workingFolder, s
         staged.push_back({file.name, file.size, file.sha256});
 
     try {
-        namingShownFolder(hidden, workingFolder, "", [&] {
-            swapTables(workingFolder, staging.path(), names,
-                       SwapIn {.staged = staged,
-                               .owner = SwapOwner {"restore", result.previous.id, result.previous.folder},
-                               .centre = CentreRecordChange {store.root(), recordNow, result.restored.centreRecord}});
-        });
+        swapTables(workingFolder, staging.shown(), names,
+                   SwapIn {.staged = staged,
+                           .owner = SwapOwner {"restore", result.previous.id, result.previous.folder},
+                           .centre = CentreRecordChange {store.root(), recordNow, result.restored.centreRecord}});
     } catch (...) {
         if (!swapPending(workingFolder))
             discardBackup(result.previous);

@@ -284,17 +284,17 @@ void settleCentreRecord(const fs::path& workingFolder, const SwapRecord& record,
     }
 }
 
-bool stagedFileIntact(const fs::path& stagingFolder, const StagedFile& file)
+bool stagedFileIntact(const platform::ShownFolder& stagingFolder, const StagedFile& file)
 {
-    const fs::path path = stagingFolder / file.name;
+    const fs::path path = stagingFolder.path() / file.name;
     std::error_code error;
     if (!fs::is_regular_file(fs::symlink_status(path, error)))
         return false;
     if (file.sha256.empty())
         return true;
     hash::Sha256 digest;
-    const std::uintmax_t size
-        = platform::readFilePieces(path, [&digest](std::string_view piece) { digest.update(piece); });
+    const std::uintmax_t size = platform::readFilePieces(
+        path, [&digest](std::string_view piece) { digest.update(piece); }, stagingFolder.shown(path));
     return size == file.size && digest.finishHex() == file.sha256;
 }
 
@@ -353,7 +353,8 @@ std::optional<SwapRecovery> recoverSwap(const fs::path& workingFolder)
         store::keepRecoveryNote(record.owner.backupFolder, {true, nowMs()});
         return SwapRecovery {record.owner, true};
     }
-    rollBackSwap(workingFolder, staging, record, platform::renameFile);
+    rollBackSwap(workingFolder, staging, record,
+                 [](const fs::path& from, const fs::path& to) { platform::renameFile(from, to); });
     store::keepRecoveryNote(record.owner.backupFolder, {false, nowMs()});
     return SwapRecovery {record.owner, false};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/platform/ShownFolder.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -88,8 +90,9 @@ std::optional<SwapRecovery> recoverSwap(const std::filesystem::path& workingFold
 // there. Throws only when even that fails.
 void settleCentreRecord(const std::filesystem::path& workingFolder, const SwapRecord& record, bool after);
 
-// Whether the staged file is there and is still the file that the run built.
-bool stagedFileIntact(const std::filesystem::path& stagingFolder, const StagedFile& file);
+// Whether the staged file is there and is still the file that the run built; an error reading it
+// names it as `stagingFolder` does.
+bool stagedFileIntact(const platform::ShownFolder& stagingFolder, const StagedFile& file);
 
 // Puts the old files back: the new files that went in are removed, the old ones come back, the
 // intake record of the old tables is put back, then the hidden folders and the record go. Throws when a file cannot be

@@ -91,33 +91,36 @@ bool abandonedStagingLeft(const fs::path& workingFolder)
     return !abandonedStaging(workingFolder).empty();
 }
 
-ScratchFolder::ScratchFolder(const fs::path& parent, std::string_view prefix)
+ScratchFolder::ScratchFolder(const fs::path& parent, std::string_view prefix, std::string_view mark)
 {
     for (int attempt = 0;; ++attempt) {
-        path_ = parent / (std::string(prefix) + platform::randomSuffix(hiddenSuffixLength));
-        if (platform::createFolder(path_))
+        const fs::path path = parent / (std::string(prefix) + platform::randomSuffix(hiddenSuffixLength));
+        shown_ = mark.empty() ? platform::ShownFolder(path) : platform::ShownFolder(path, parent, std::string(mark));
+        if (platform::createFolder(path, shown_.shown(path)))
             return;
         if (attempt == 10)
-            throw Error("No se pudo crear la carpeta temporal " + platform::pathText(path_) + ": ya existe.");
+            throw Error("No se pudo crear la carpeta temporal " + shown_.shown(path) + ": ya existe.");
     }
 }
 
 ScratchFolder::~ScratchFolder()
 {
     if (!keep_)
-        platform::discardFolder(path_);
+        platform::discardFolder(path());
 }
 
-std::vector<StagedFile> stagedFiles(const fs::path& stagingFolder, const std::vector<std::string>& fileNames)
+std::vector<StagedFile> stagedFiles(const platform::ShownFolder& stagingFolder,
+                                    const std::vector<std::string>& fileNames)
 {
     std::vector<StagedFile> staged;
     for (const std::string& name : fileNames) {
+        const fs::path file = stagingFolder.path() / name;
         std::error_code error;
-        if (!fs::is_regular_file(fs::symlink_status(stagingFolder / name, error)))
+        if (!fs::is_regular_file(fs::symlink_status(file, error)))
             continue;
         hash::Sha256 digest;
         const std::uintmax_t size = platform::readFilePieces(
-            stagingFolder / name, [&digest](std::string_view piece) { digest.update(piece); });
+            file, [&digest](std::string_view piece) { digest.update(piece); }, stagingFolder.shown(file));
         staged.push_back({name, size, digest.finishHex()});
     }
     return staged;
@@ -127,11 +130,11 @@ namespace {
 
 // Every staged file still the one the run built, before anything moves: a staging folder that
 // another program emptied or changed must not put its remains in place of the tables.
-void checkStaged(const fs::path& workingFolder, const fs::path& stagingFolder, const SwapIn& in)
+void checkStaged(const fs::path& workingFolder, const platform::ShownFolder& stagingFolder, const SwapIn& in)
 {
     for (const StagedFile& file : in.staged) {
         std::error_code error;
-        const bool there = fs::is_regular_file(fs::symlink_status(stagingFolder / file.name, error));
+        const bool there = fs::is_regular_file(fs::symlink_status(stagingFolder.path() / file.name, error));
         if (there && stagedFileIntact(stagingFolder, file))
             continue;
         const std::string run = in.owner.kind == "restore" ? "restauración" : "carga";
@@ -146,12 +149,13 @@ void checkStaged(const fs::path& workingFolder, const fs::path& stagingFolder, c
 
 } // namespace
 
-void swapTables(const fs::path& workingFolder, const fs::path& stagingFolder, const std::vector<std::string>& fileNames,
-                const SwapIn& in, const RenameFile& rename)
+void swapTables(const fs::path& workingFolder, const platform::ShownFolder& staging,
+                const std::vector<std::string>& fileNames, const SwapIn& in, const RenameFile& rename)
 {
+    const fs::path& stagingFolder = staging.path();
     const std::vector<std::string> oldFiles = filesToReplace(workingFolder, fileNames);
     checkNotInUse(workingFolder, oldFiles);
-    checkStaged(workingFolder, stagingFolder, in);
+    checkStaged(workingFolder, staging, in);
 
     // The aside folder is named in the record before it is made, so that no run stopped in
     // between leaves one that nothing would ever remove.
@@ -195,10 +199,12 @@ void swapTables(const fs::path& workingFolder, const fs::path& stagingFolder, co
     endSwap(workingFolder, record);
 }
 
-void swapTables(const fs::path& workingFolder, const fs::path& stagingFolder, const std::vector<std::string>& fileNames,
-                const SwapIn& in)
+void swapTables(const fs::path& workingFolder, const platform::ShownFolder& staging,
+                const std::vector<std::string>& fileNames, const SwapIn& in)
 {
-    swapTables(workingFolder, stagingFolder, fileNames, in, platform::renameFile);
+    swapTables(workingFolder, staging, fileNames, in, [&staging](const fs::path& from, const fs::path& to) {
+        platform::renameFile(from, to, staging.shown(from));
+    });
 }
 
 } // namespace quelvane::workfolder

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/platform/ShownFolder.h"
 #include "workfolder/SwapRecord.h"
 
 #include <filesystem>
@@ -26,7 +27,7 @@ struct SwapIn {
 };
 
 // The files of the staging folder among `fileNames`, with their sizes and digests as they are now.
-std::vector<StagedFile> stagedFiles(const std::filesystem::path& stagingFolder,
+std::vector<StagedFile> stagedFiles(const platform::ShownFolder& stagingFolder,
                                     const std::vector<std::string>& fileNames);
 
 // Replaces the named files of the working folder by the staged ones, all or nothing. A staged
@@ -47,10 +48,11 @@ std::vector<StagedFile> stagedFiles(const std::filesystem::path& stagingFolder,
 // both sides, which changes once the new files are in. When the swap fails and the old files
 // cannot all be put back, the record stays (swapPending), and with it whatever the next run needs.
 //
-// `rename` is the one file operation that moves files; tests make it fail on purpose.
-void swapTables(const std::filesystem::path& workingFolder, const std::filesystem::path& stagingFolder,
+// `rename` is the one file operation that moves files; tests make it fail on purpose. Messages
+// name the staged files as `stagingFolder` names them.
+void swapTables(const std::filesystem::path& workingFolder, const platform::ShownFolder& stagingFolder,
                 const std::vector<std::string>& fileNames, const SwapIn& in, const RenameFile& rename);
-void swapTables(const std::filesystem::path& workingFolder, const std::filesystem::path& stagingFolder,
+void swapTables(const std::filesystem::path& workingFolder, const platform::ShownFolder& stagingFolder,
                 const std::vector<std::string>& fileNames, const SwapIn& in);
 
 // The files of the working folder that a swap of these names replaces or removes, under their
@@ -73,19 +75,23 @@ void removeAbandonedStaging(const std::filesystem::path& workingFolder);
 bool abandonedStagingLeft(const std::filesystem::path& workingFolder);
 
 // A hidden folder of our own inside `parent`, removed with all it holds when the object goes.
+// With a mark, its files stand for those of `parent`: messages name the folder as `parent` and
+// each file as the file of `parent` of the same name, followed by the mark.
 class ScratchFolder {
 public:
-    ScratchFolder(const std::filesystem::path& parent, std::string_view prefix);
+    ScratchFolder(const std::filesystem::path& parent, std::string_view prefix, std::string_view mark = {});
     ~ScratchFolder();
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& path() const { return shown_.path(); }
+    // The folder with how messages name it, for the file operations on what it holds.
+    const platform::ShownFolder& shown() const { return shown_; }
     // Leaves the folder and its files in place when the object goes.
     void keep() { keep_ = true; }
 
 private:
-    std::filesystem::path path_;
+    platform::ShownFolder shown_;
     bool keep_ = false;
 };
 

@@ -45,9 +45,10 @@ bool indexableType(FieldType type)
     return type == FieldType::Integer || type == FieldType::Double;
 }
 
-std::vector<FieldDef> checkedFields(const fs::path& dbfFile, const std::vector<FieldDef>& fields)
+std::vector<FieldDef> checkedFields(const fs::path& dbfFile, const std::vector<FieldDef>& fields,
+                                    const platform::ShownFolder& shownIn)
 {
-    const std::string label = tableLabel(dbfFile);
+    const std::string label = tableLabel(dbfFile, shownIn);
     if (fields.empty())
         throw Error("La tabla " + label + " no se puede crear sin campos.");
     std::vector<FieldDef> stored;
@@ -79,9 +80,10 @@ std::vector<FieldDef> checkedFields(const fs::path& dbfFile, const std::vector<F
     return stored;
 }
 
-int checkedIndexField(const fs::path& dbfFile, const std::vector<FieldDef>& fields, const IndexDef& index)
+int checkedIndexField(const fs::path& dbfFile, const std::vector<FieldDef>& fields, const IndexDef& index,
+                      const platform::ShownFolder& shownIn)
 {
-    const std::string label = tableLabel(dbfFile);
+    const std::string label = tableLabel(dbfFile, shownIn);
     if (!validName(index.tag, longestTagName))
         throw Error("El nombre de índice '" + text::toUtf8(index.tag) + "' de la tabla " + label
                     + " no es válido: ha de tener de 1 a 10 letras, cifras o '_' y empezar por una letra.");
@@ -97,9 +99,9 @@ int checkedIndexField(const fs::path& dbfFile, const std::vector<FieldDef>& fiel
                 + text::toUtf8(index.field) + ", que la tabla no tiene.");
 }
 
-Writability writability(const TableLayout& layout, const fs::path& dbfFile)
+Writability writability(const TableLayout& layout, const fs::path& dbfFile, const platform::ShownFolder& shownIn)
 {
-    const std::string refused = "La tabla " + tableLabel(dbfFile) + " solo se puede leer: ";
+    const std::string refused = "La tabla " + tableLabel(dbfFile, shownIn) + " solo se puede leer: ";
     if (layout.flavour != Flavour::Level7)
         return {refused + "este programa solo modifica tablas dBase de nivel 7.", std::nullopt};
     for (const FieldLayout& field : layout.fields) {

@@ -2,6 +2,7 @@
 
 #include "common/dbase/DbfHeader.h"
 #include "common/dbase/Field.h"
+#include "common/platform/ShownFolder.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -20,10 +21,12 @@ bool writableType(FieldType type);
 bool indexableType(FieldType type);
 
 // The fields of a new table as they will be stored (names in capitals, the fixed widths of the
-// fixed kinds), or an error naming the table and what is wrong.
-std::vector<FieldDef> checkedFields(const std::filesystem::path& dbfFile, const std::vector<FieldDef>& fields);
+// fixed kinds), or an error naming the table (as `shownIn` names its file) and what is wrong.
+std::vector<FieldDef> checkedFields(const std::filesystem::path& dbfFile, const std::vector<FieldDef>& fields,
+                                    const platform::ShownFolder& shownIn = {});
 // The position among `fields` of the field the index tags, or an error.
-int checkedIndexField(const std::filesystem::path& dbfFile, const std::vector<FieldDef>& fields, const IndexDef& index);
+int checkedIndexField(const std::filesystem::path& dbfFile, const std::vector<FieldDef>& fields, const IndexDef& index,
+                      const platform::ShownFolder& shownIn = {});
 
 // The production index that closing a changed table rewrites.
 struct KeptIndex {
@@ -38,6 +41,7 @@ struct Writability {
 
 // Whether a table opened with this layout may be changed, and which index changing it keeps up;
 // reads the index file beside it to learn the tag's name.
-Writability writability(const TableLayout& layout, const std::filesystem::path& dbfFile);
+Writability writability(const TableLayout& layout, const std::filesystem::path& dbfFile,
+                        const platform::ShownFolder& shownIn = {});
 
 } // namespace quelvane::dbase

@@ -52,10 +52,12 @@ struct Table::Impl {
     enum class State { Browse, Edit, Insert };
     using Column = Schema::Column;
 
-    Impl(const fs::path& dbfFile, platform::ExclusiveFile&& handle, std::string bytes, RecordFile::Origin origin)
+    Impl(const fs::path& dbfFile, const platform::ShownFolder& shownIn, platform::ExclusiveFile&& handle,
+         std::string bytes, RecordFile::Origin origin)
         : file(dbfFile)
+        , shownIn(shownIn)
         , name(tableName(dbfFile))
-        , label(tableLabel(dbfFile))
+        , label(tableLabel(dbfFile, shownIn))
         , schema(readLayout(bytes, label))
         , records(std::move(handle), std::move(bytes), schema.layout(), label, origin)
         , locateIndexes(schema.size())
@@ -67,6 +69,7 @@ struct Table::Impl {
     }
 
     fs::path file;
+    platform::ShownFolder shownIn;
     std::string name;
     std::string label;
     Schema schema;
@@ -331,8 +334,10 @@ struct Table::Impl {
                     records.gather();
                 const Date date = today();
                 records.commit(date, flush);
-                if (index)
-                    platform::atomicWriteFile(indexFile(file), indexBytes(date), flush);
+                if (index) {
+                    const fs::path mdx = indexFile(file);
+                    platform::atomicWriteFile(mdx, indexBytes(date), flush, shownIn.shown(mdx));
+                }
             }
         } catch (...) {
             records.close();
@@ -354,12 +359,13 @@ struct Table::Impl {
     }
 };
 
-Table Table::open(const fs::path& dbfFile, platform::Flush flush)
+Table Table::open(const fs::path& dbfFile, platform::Flush flush, const platform::ShownFolder& shownIn)
 {
-    platform::ExclusiveFile handle = holdTable(dbfFile, platform::ExclusiveFile::Mode::ReadWrite);
+    platform::ExclusiveFile handle = holdTable(dbfFile, platform::ExclusiveFile::Mode::ReadWrite, shownIn);
     std::string bytes = handle.readAll();
-    auto impl = std::make_unique<Impl>(dbfFile, std::move(handle), std::move(bytes), RecordFile::Origin::Opened);
-    Writability writable = writability(impl->schema.layout(), dbfFile);
+    auto impl
+        = std::make_unique<Impl>(dbfFile, shownIn, std::move(handle), std::move(bytes), RecordFile::Origin::Opened);
+    Writability writable = writability(impl->schema.layout(), dbfFile, shownIn);
     impl->readOnlyReason = std::move(writable.readOnlyReason);
     impl->index = std::move(writable.index);
     impl->flush = flush;
@@ -370,20 +376,22 @@ Table Table::openForReading(const fs::path& dbfFile)
 {
     platform::ExclusiveFile handle = holdTable(dbfFile, platform::ExclusiveFile::Mode::ReadOnly);
     std::string bytes = handle.readAll();
-    auto impl = std::make_unique<Impl>(dbfFile, std::move(handle), std::move(bytes), RecordFile::Origin::Opened);
+    auto impl = std::make_unique<Impl>(dbfFile, platform::ShownFolder(), std::move(handle), std::move(bytes),
+                                       RecordFile::Origin::Opened);
     impl->readOnlyReason = "La tabla " + tableLabel(dbfFile) + " se abrió solo para leerla.";
     return Table(std::move(impl));
 }
 
 Table Table::create(const fs::path& dbfFile, const std::vector<FieldDef>& fields, const std::optional<IndexDef>& index,
-                    platform::Flush flush)
+                    platform::Flush flush, const platform::ShownFolder& shownIn)
 {
-    const std::vector<FieldDef> stored = checkedFields(dbfFile, fields);
-    const int indexedField = index ? checkedIndexField(dbfFile, stored, *index) : -1;
+    const std::vector<FieldDef> stored = checkedFields(dbfFile, fields, shownIn);
+    const int indexedField = index ? checkedIndexField(dbfFile, stored, *index, shownIn) : -1;
     std::string bytes = level7Header(stored, indexedField, 0, today());
     bytes.push_back(RecordFile::endOfFile);
-    platform::ExclusiveFile handle(dbfFile, platform::ExclusiveFile::Mode::CreateNew);
-    auto impl = std::make_unique<Impl>(dbfFile, std::move(handle), std::move(bytes), RecordFile::Origin::Created);
+    platform::ExclusiveFile handle(dbfFile, platform::ExclusiveFile::Mode::CreateNew, shownIn.shown(dbfFile));
+    auto impl
+        = std::make_unique<Impl>(dbfFile, shownIn, std::move(handle), std::move(bytes), RecordFile::Origin::Created);
     // A level 7 table of the kinds checkedFields admits, with the index as asked: whatever index
     // file lies beside it is replaced on closing.
     if (index)

@@ -16,7 +16,8 @@
 // The table engine: creates working tables as dBase level 7 files, and opens tables that this
 // program or another one wrote (levels 3 to 5, 7 and the FoxPro family). A table is a cursor over
 // the rows of its record file, with an edit buffer for the row being changed. Text in and out is
-// Windows-1252 bytes. Every failure throws quelvane::Error with a sentence that names the table.
+// Windows-1252 bytes. Every failure throws quelvane::Error with a sentence that names the table,
+// as `shownIn` names its files where a call takes that (TableFiles.h).
 namespace quelvane::dbase {
 
 class Table {
@@ -40,7 +41,8 @@ public:
     // open it. Throws when the file is missing, held by another, or contradicts itself.
     // With Flush::Later, closing stores the changes without waiting for the disk: the caller
     // flushes the table and its index file (platform::syncFileData) before relying on them.
-    static Table open(const std::filesystem::path& dbfFile, platform::Flush flush = platform::Flush::Now);
+    static Table open(const std::filesystem::path& dbfFile, platform::Flush flush = platform::Flush::Now,
+                      const platform::ShownFolder& shownIn = {});
     // The same for a run that only reads: opened to read, so that a table the user may only read
     // (a folder on a read-only share, say) opens; every change is refused.
     static Table openForReading(const std::filesystem::path& dbfFile);
@@ -52,7 +54,7 @@ public:
     // closing, the file is no table. Throws when a file of that name exists.
     static Table create(const std::filesystem::path& dbfFile, const std::vector<FieldDef>& fields,
                         const std::optional<IndexDef>& index = std::nullopt,
-                        platform::Flush flush = platform::Flush::Now);
+                        platform::Flush flush = platform::Flush::Now, const platform::ShownFolder& shownIn = {});
 
     Table(Table&&) noexcept;
     Table& operator=(Table&&) noexcept;

@@ -19,15 +19,15 @@ namespace {
 
 // Refuses to replace or delete a table that someone holds open: on Windows the system refuses
 // it too, and elsewhere the holder would go on working on a file that is no longer the table.
-void checkNotHeld(const fs::path& dbfFile)
+void checkNotHeld(const fs::path& dbfFile, const platform::ShownFolder& shownIn = {})
 {
     std::error_code error;
     if (!fs::exists(dbfFile, error))
         return;
     try {
-        platform::ExclusiveFile probe(dbfFile, platform::ExclusiveFile::Mode::ReadOnly);
+        platform::ExclusiveFile probe(dbfFile, platform::ExclusiveFile::Mode::ReadOnly, shownIn.shown(dbfFile));
     } catch (const platform::FileInUse&) {
-        throw platform::FileInUse("La tabla " + tableLabel(dbfFile) + " está abierta por otro programa.");
+        throw platform::FileInUse("La tabla " + tableLabel(dbfFile, shownIn) + " está abierta por otro programa.");
     }
 }
 
@@ -48,12 +48,13 @@ void createTable(const fs::path& dbfFile, const std::vector<FieldDef>& fields, c
                                                   stored[static_cast<std::size_t>(indexedField)].name, {}, date));
 }
 
-void deleteTableFiles(const fs::path& folder, std::string_view tableName)
+void deleteTableFiles(const platform::ShownFolder& folder, std::string_view tableName)
 {
-    const fs::path dbf = tableFile(folder, tableName);
-    checkNotHeld(dbf);
-    platform::removeFile(dbf);
-    platform::removeFile(folder / (upperCase(tableName) + ".MDX"));
+    const fs::path dbf = tableFile(folder.path(), tableName);
+    const fs::path mdx = folder.path() / (upperCase(tableName) + ".MDX");
+    checkNotHeld(dbf, folder);
+    platform::removeFile(dbf, folder.shown(dbf));
+    platform::removeFile(mdx, folder.shown(mdx));
 }
 
 fs::path tableFile(const fs::path& folder, std::string_view tableName)
@@ -66,9 +67,9 @@ std::string tableName(const fs::path& dbfFile)
     return upperCase(platform::pathText(dbfFile.stem()));
 }
 
-std::string tableLabel(const fs::path& dbfFile)
+std::string tableLabel(const fs::path& dbfFile, const platform::ShownFolder& shownIn)
 {
-    return tableName(dbfFile) + " (" + platform::pathText(dbfFile) + ")";
+    return tableName(dbfFile) + " (" + shownIn.shown(dbfFile) + ")";
 }
 
 fs::path indexFile(const fs::path& dbfFile)
@@ -76,14 +77,15 @@ fs::path indexFile(const fs::path& dbfFile)
     return dbfFile.parent_path() / (tableName(dbfFile) + ".MDX");
 }
 
-platform::ExclusiveFile holdTable(const fs::path& dbfFile, platform::ExclusiveFile::Mode mode)
+platform::ExclusiveFile holdTable(const fs::path& dbfFile, platform::ExclusiveFile::Mode mode,
+                                  const platform::ShownFolder& shownIn)
 {
-    const std::string label = tableLabel(dbfFile);
+    const std::string label = tableLabel(dbfFile, shownIn);
     std::error_code error;
     if (!fs::exists(dbfFile, error))
         throw Error("No existe la tabla " + label + ".");
     try {
-        return platform::ExclusiveFile(dbfFile, mode);
+        return platform::ExclusiveFile(dbfFile, mode, shownIn.shown(dbfFile));
     } catch (const platform::FileInUse&) {
         throw platform::FileInUse("La tabla " + label + " está abierta por otro programa.");
     }

@@ -14,14 +14,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string closedMessage(const fs::path& file)
+std::string closedMessage(const std::string& file)
 {
-    return "El archivo " + pathText(file) + " ya está cerrado.";
+    return "El archivo " + file + " ya está cerrado.";
 }
 
-std::string failed(const char* what, const fs::path& file, const std::error_code& error)
+std::string failed(const char* what, const std::string& file, const std::error_code& error)
 {
-    return std::string("No se pudo ") + what + " el archivo " + pathText(file) + ": " + systemErrorText(error) + ".";
+    return std::string("No se pudo ") + what + " el archivo " + file + ": " + systemErrorText(error) + ".";
 }
 
 // True, with `error` set as the system would, when a test makes this operation fail.
@@ -48,8 +48,9 @@ native::Access accessOf(ExclusiveFile::Mode mode)
 
 } // namespace
 
-ExclusiveFile::ExclusiveFile(const fs::path& file, Mode mode)
+ExclusiveFile::ExclusiveFile(const fs::path& file, Mode mode, const std::string& shown)
     : path_(file)
+    , shown_(shown.empty() ? pathText(file) : shown)
 {
     std::error_code error;
     native::Handle handle = native::noHandle;
@@ -62,15 +63,15 @@ ExclusiveFile::ExclusiveFile(const fs::path& file, Mode mode)
         handle_ = handle;
         return;
     case native::OpenResult::Exists:
-        throw Error("No se pudo crear el archivo " + pathText(file) + ": ya existe.");
+        throw Error("No se pudo crear el archivo " + shown_ + ": ya existe.");
     case native::OpenResult::Missing:
-        throw Error("No existe el archivo " + pathText(file) + ".");
+        throw Error("No existe el archivo " + shown_ + ".");
     case native::OpenResult::Held:
-        throw FileInUse("El archivo " + pathText(file) + " está abierto por otro programa.");
+        throw FileInUse("El archivo " + shown_ + " está abierto por otro programa.");
     case native::OpenResult::Failed:
         break;
     }
-    throw Error(failed("abrir", file, error));
+    throw Error(failed("abrir", shown_, error));
 }
 
 ExclusiveFile::~ExclusiveFile()
@@ -80,6 +81,7 @@ ExclusiveFile::~ExclusiveFile()
 
 ExclusiveFile::ExclusiveFile(ExclusiveFile&& other) noexcept
     : path_(std::move(other.path_))
+    , shown_(std::move(other.shown_))
     , handle_(std::exchange(other.handle_, native::noHandle))
 {
 }
@@ -89,6 +91,7 @@ ExclusiveFile& ExclusiveFile::operator=(ExclusiveFile&& other) noexcept
     if (this != &other) {
         release();
         path_ = std::move(other.path_);
+        shown_ = std::move(other.shown_);
         handle_ = std::exchange(other.handle_, native::noHandle);
     }
     return *this;
@@ -97,11 +100,11 @@ ExclusiveFile& ExclusiveFile::operator=(ExclusiveFile&& other) noexcept
 std::string ExclusiveFile::readAll()
 {
     if (!isOpen())
-        throw Error(closedMessage(path_));
+        throw Error(closedMessage(shown_));
     std::error_code error;
     std::uint64_t size = 0;
     if (refused(FileOperation::Read, path_, error) || !native::fileSize(handle_, size, error))
-        throw Error(failed("leer", path_, error));
+        throw Error(failed("leer", shown_, error));
     // The size is a hint only: the loop stops at the real end, and grows when the file did. The
     // byte beyond it lets the read that finds the end land in place, where growing the string
     // would copy a large table once more.
@@ -112,7 +115,7 @@ std::string ExclusiveFile::readAll()
             bytes.resize(bytes.size() + 4096);
         std::size_t read = 0;
         if (!native::readAt(handle_, done, bytes.data() + done, bytes.size() - done, read, error))
-            throw Error(failed("leer", path_, error));
+            throw Error(failed("leer", shown_, error));
         if (read == 0)
             break;
         done += read;
@@ -124,22 +127,22 @@ std::string ExclusiveFile::readAll()
 std::uint64_t ExclusiveFile::size()
 {
     if (!isOpen())
-        throw Error(closedMessage(path_));
+        throw Error(closedMessage(shown_));
     std::error_code error;
     std::uint64_t size = 0;
     if (!native::fileSize(handle_, size, error))
-        throw Error(failed("leer", path_, error));
+        throw Error(failed("leer", shown_, error));
     return size;
 }
 
 std::size_t ExclusiveFile::readAt(std::uint64_t position, char* buffer, std::size_t count)
 {
     if (!isOpen())
-        throw Error(closedMessage(path_));
+        throw Error(closedMessage(shown_));
     std::error_code error;
     std::size_t done = 0;
     if (refused(FileOperation::Read, path_, error) || !native::readAt(handle_, position, buffer, count, done, error))
-        throw Error(failed("leer", path_, error));
+        throw Error(failed("leer", shown_, error));
     return done;
 }
 
@@ -154,32 +157,32 @@ void ExclusiveFile::replaceContent(std::string_view bytes, Flush flush)
 void ExclusiveFile::writeAt(std::uint64_t position, std::string_view bytes)
 {
     if (!isOpen())
-        throw Error(closedMessage(path_));
+        throw Error(closedMessage(shown_));
     std::error_code error;
     const auto at = static_cast<std::int64_t>(position);
     // A failure injected by a test comes after half of the bytes, as on a disk that fills up.
     if (refused(FileOperation::Write, path_, error)) {
         std::error_code ignored;
         native::writeAll(handle_, at, bytes.substr(0, bytes.size() / 2), ignored);
-        throw Error(failed("escribir", path_, error));
+        throw Error(failed("escribir", shown_, error));
     }
     if (!native::writeAll(handle_, at, bytes, error))
-        throw Error(failed("escribir", path_, error));
+        throw Error(failed("escribir", shown_, error));
 }
 
 void ExclusiveFile::finish(std::uint64_t size, Flush flush)
 {
     if (!isOpen())
-        throw Error(closedMessage(path_));
+        throw Error(closedMessage(shown_));
     std::error_code error;
     if (!native::truncate(handle_, size, error))
-        throw Error(failed("escribir", path_, error));
+        throw Error(failed("escribir", shown_, error));
     if (flush == Flush::Later) {
         native::startWriting(handle_);
         return;
     }
     if (refused(FileOperation::Flush, path_, error) || !native::flush(handle_, error))
-        throw Error(failed("escribir", path_, error));
+        throw Error(failed("escribir", shown_, error));
 }
 
 void ExclusiveFile::close()
@@ -190,7 +193,7 @@ void ExclusiveFile::close()
     std::error_code error;
     const bool closed = native::close(std::exchange(handle_, native::noHandle), error);
     if (!closed || refused(FileOperation::Close, path_, error))
-        throw Error("No se pudo cerrar el archivo " + pathText(path_) + ".");
+        throw Error("No se pudo cerrar el archivo " + shown_ + ".");
 }
 
 void ExclusiveFile::release() noexcept

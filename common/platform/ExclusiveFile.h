@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace quelvane::platform {
@@ -17,13 +18,14 @@ public:
 
 // A file opened for reading and writing that no other holder may open meanwhile: on Windows a
 // share mode of none; elsewhere an advisory lock (flock) that every open of this engine takes.
-// Throws quelvane::Error when the file is missing, FileInUse when it is already held.
+// Throws quelvane::Error when the file is missing, FileInUse when it is already held. Messages
+// name the file as `shown` says (Files.h).
 class ExclusiveFile {
 public:
     // CreateNew makes the file, empty, and holds it for reading and writing; it fails when a
     // file of that name exists already.
     enum class Mode { ReadWrite, ReadOnly, CreateNew };
-    ExclusiveFile(const std::filesystem::path& file, Mode mode = Mode::ReadWrite);
+    ExclusiveFile(const std::filesystem::path& file, Mode mode = Mode::ReadWrite, const std::string& shown = {});
     ~ExclusiveFile();
     ExclusiveFile(ExclusiveFile&& other) noexcept;
     ExclusiveFile& operator=(ExclusiveFile&& other) noexcept;
@@ -54,6 +56,7 @@ private:
     void release() noexcept;
 
     std::filesystem::path path_;
+    std::string shown_;
     std::intptr_t handle_ = -1; // native::Handle
 };
 

@@ -33,6 +33,12 @@ std::string openFailure(const fs::path& file, int error)
 constexpr std::size_t asideSuffixLength = 8;
 constexpr std::string_view asideExtension = ".tmp";
 
+// How messages name the file: as the caller says, or by its path.
+std::string nameOf(const fs::path& file, const std::string& shown)
+{
+    return shown.empty() ? pathText(file) : shown;
+}
+
 // True, with `error` set as the system would, when a test makes this operation fail.
 bool refused(FileOperation operation, const fs::path& file, std::error_code& error)
 {
@@ -55,42 +61,43 @@ std::string injectedReason()
 
 // A file marked read-only is one somebody wants kept as it is; replacing it by rename would
 // succeed on POSIX systems regardless, so the mark is honoured here, the same on every system.
-void refuseReadOnly(const fs::path& target)
+void refuseReadOnly(const fs::path& target, const std::string& shown = {})
 {
     if (native::isReadOnly(target))
-        throw Error("El archivo " + pathText(target)
+        throw Error("El archivo " + nameOf(target, shown)
                     + " es de solo lectura y no se ha cambiado. Si debe poder sustituirse, quítele la marca de solo "
                       "lectura (en Windows, en las Propiedades del archivo; en Linux, con chmod u+w) y repita la "
                       "operación.");
 }
 
 // A directory opens as a file on some systems and then reads as nonsense (or as an endless size).
-void refuseFolder(const fs::path& file)
+void refuseFolder(const fs::path& file, const std::string& shown)
 {
     std::error_code ignored;
     if (fs::is_directory(file, ignored))
-        throw Error("No se pudo abrir el archivo " + pathText(file)
+        throw Error("No se pudo abrir el archivo " + nameOf(file, shown)
                     + ": en su lugar hay una carpeta con ese nombre. Bórrela o cámbiele el nombre si no es necesaria.");
 }
 
 } // namespace
 
-void atomicWriteFile(const fs::path& target, std::string_view bytes, Flush flush)
+void atomicWriteFile(const fs::path& target, std::string_view bytes, Flush flush, const std::string& shown)
 {
-    AtomicFileWriter writer(target);
+    AtomicFileWriter writer(target, shown);
     writer.write(bytes);
     writer.commit(flush);
 }
 
-AtomicFileWriter::AtomicFileWriter(const fs::path& target)
+AtomicFileWriter::AtomicFileWriter(const fs::path& target, const std::string& shown)
     : target_(target)
     , folder_(target.has_parent_path() ? target.parent_path() : fs::path("."))
     , aside_(folder_
              / pathFromText("." + pathText(target.filename()) + "." + randomSuffix(asideSuffixLength)
                             + std::string(asideExtension)))
-    , failure_("No se pudo escribir el archivo " + pathText(target) + ": ")
+    , shown_(shown)
+    , failure_("No se pudo escribir el archivo " + nameOf(target, shown) + ": ")
 {
-    refuseReadOnly(target_);
+    refuseReadOnly(target_, shown_);
     std::error_code error;
     // Made new, never truncated: a file of that name is not ours to overwrite.
     if (!refused(FileOperation::Create, aside_, error))
@@ -156,7 +163,7 @@ void AtomicFileWriter::commit(Flush flush)
     }
     try {
         // It may have been marked while the new bytes were written.
-        refuseReadOnly(target_);
+        refuseReadOnly(target_, shown_);
     } catch (...) {
         discard();
         throw;
@@ -200,7 +207,7 @@ std::string readFile(const fs::path& file)
 {
     if (refused(FileOperation::Open, file))
         throw Error("No se pudo abrir el archivo " + pathText(file) + ": " + injectedReason() + ".");
-    refuseFolder(file);
+    refuseFolder(file, {});
     errno = 0;
     std::ifstream in(file, std::ios::binary);
     if (!in)
@@ -218,18 +225,19 @@ std::string readFile(const fs::path& file)
     return bytes;
 }
 
-FileReader::FileReader(const fs::path& file)
+FileReader::FileReader(const fs::path& file, const std::string& shown)
     : file_(file)
+    , shown_(nameOf(file, shown))
     , buffer_(64 * 1024)
 {
     if (refused(FileOperation::Open, file))
-        throw Error("No se pudo abrir el archivo " + pathText(file) + ": " + injectedReason() + ".");
-    refuseFolder(file);
+        throw Error("No se pudo abrir el archivo " + shown_ + ": " + injectedReason() + ".");
+    refuseFolder(file, shown_);
     in_.rdbuf()->pubsetbuf(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
     errno = 0;
     in_.open(file, std::ios::binary);
     if (!in_)
-        throw Error("No se pudo abrir el archivo " + pathText(file) + ": " + openFailure(file, errno) + ".");
+        throw Error("No se pudo abrir el archivo " + shown_ + ": " + openFailure(file, errno) + ".");
 }
 
 std::size_t FileReader::read(char* buffer, std::size_t size)
@@ -237,19 +245,20 @@ std::size_t FileReader::read(char* buffer, std::size_t size)
     if (!started_) {
         started_ = true;
         if (refused(FileOperation::Read, file_))
-            throw Error("No se pudo leer el archivo " + pathText(file_) + ".");
+            throw Error("No se pudo leer el archivo " + shown_ + ".");
     }
     if (size == 0 || in_.eof())
         return 0;
     in_.read(buffer, static_cast<std::streamsize>(size));
     if (in_.bad() || (!in_ && !in_.eof()))
-        throw Error("No se pudo leer el archivo " + pathText(file_) + ".");
+        throw Error("No se pudo leer el archivo " + shown_ + ".");
     return static_cast<std::size_t>(in_.gcount());
 }
 
-std::uintmax_t readFilePieces(const fs::path& file, const std::function<void(std::string_view)>& use)
+std::uintmax_t readFilePieces(const fs::path& file, const std::function<void(std::string_view)>& use,
+                              const std::string& shown)
 {
-    FileReader reader(file);
+    FileReader reader(file, shown);
     // Small enough to come from the heap that the rest of the run reuses, rather than from pages
     // of its own that the system maps and clears for every file.
     std::string piece(64 * 1024, '\0');
@@ -261,9 +270,9 @@ std::uintmax_t readFilePieces(const fs::path& file, const std::function<void(std
     return total;
 }
 
-void syncFileData(const fs::path& file)
+void syncFileData(const fs::path& file, const std::string& shown)
 {
-    const std::string failure = "No se pudo guardar en el disco el archivo " + pathText(file) + ": ";
+    const std::string failure = "No se pudo guardar en el disco el archivo " + nameOf(file, shown) + ": ";
     std::error_code error;
     if (refused(FileOperation::Flush, file, error) || !native::flushByName(file, error))
         throw Error(failure + systemErrorText(error) + ".");
@@ -311,7 +320,7 @@ bool linkFile(const fs::path& from, const fs::path& to)
                 + systemErrorText(error) + ".");
 }
 
-void removeFile(const fs::path& file)
+void removeFile(const fs::path& file, const std::string& shown)
 {
     std::error_code error;
     if (injectedFailure(FileOperation::Delete, file))
@@ -319,10 +328,10 @@ void removeFile(const fs::path& file)
     else
         fs::remove(file, error);
     if (error)
-        throw Error("No se pudo borrar el archivo " + pathText(file) + ": " + systemErrorText(error) + ".");
+        throw Error("No se pudo borrar el archivo " + nameOf(file, shown) + ": " + systemErrorText(error) + ".");
 }
 
-void renameFile(const fs::path& from, const fs::path& to)
+void renameFile(const fs::path& from, const fs::path& to, const std::string& shownFrom)
 {
     std::error_code error;
     if (injectedFailure(FileOperation::Rename, from))
@@ -330,11 +339,11 @@ void renameFile(const fs::path& from, const fs::path& to)
     else
         native::move(from, to, error);
     if (error)
-        throw Error("No se pudo mover el archivo " + pathText(from) + " a " + pathText(to) + ": "
+        throw Error("No se pudo mover el archivo " + nameOf(from, shownFrom) + " a " + pathText(to) + ": "
                     + systemErrorText(error) + ".");
 }
 
-bool createFolder(const fs::path& folder)
+bool createFolder(const fs::path& folder, const std::string& shown)
 {
     std::error_code error;
     bool created = false;
@@ -343,7 +352,7 @@ bool createFolder(const fs::path& folder)
     else
         created = fs::create_directory(folder, error);
     if (error)
-        throw Error("No se pudo crear la carpeta " + pathText(folder) + ": " + systemErrorText(error) + ".");
+        throw Error("No se pudo crear la carpeta " + nameOf(folder, shown) + ": " + systemErrorText(error) + ".");
     return created;
 }
 

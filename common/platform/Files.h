@@ -11,7 +11,8 @@
 
 // File operations of the engine. Everything that creates, replaces or deletes a file goes
 // through here, so that one place decides how a file is made durable, and so that a test can
-// make any of them fail (FaultInjection.h).
+// make any of them fail (FaultInjection.h). Where an operation takes `shown`, that is how its
+// messages name the file (ShownFolder.h); empty, they give its path.
 namespace quelvane::platform {
 
 // When written bytes reach the disk: before the write returns, or when the caller flushes the
@@ -25,7 +26,8 @@ enum class Flush { Now, Later };
 // holds for a power cut only once the caller has flushed the target and its folder. A target
 // that exists keeps its permissions and owner where this user may set them; one marked read-only
 // is never replaced. Throws quelvane::Error.
-void atomicWriteFile(const std::filesystem::path& target, std::string_view bytes, Flush flush = Flush::Now);
+void atomicWriteFile(const std::filesystem::path& target, std::string_view bytes, Flush flush = Flush::Now,
+                     const std::string& shown = {});
 
 // atomicWriteFile for bytes that come in pieces, so that a large file need never be whole in
 // memory: the pieces go beside the target, and commit() flushes them and renames over it.
@@ -34,7 +36,7 @@ void atomicWriteFile(const std::filesystem::path& target, std::string_view bytes
 // failure throws quelvane::Error naming the target.
 class AtomicFileWriter {
 public:
-    explicit AtomicFileWriter(const std::filesystem::path& target);
+    explicit AtomicFileWriter(const std::filesystem::path& target, const std::string& shown = {});
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -48,6 +50,7 @@ private:
     std::filesystem::path target_;
     std::filesystem::path folder_;
     std::filesystem::path aside_;
+    std::string shown_;
     std::string failure_;
     std::intptr_t handle_ = -1; // native::Handle
     bool pending_ = false; // the aside file exists and is not yet in place
@@ -69,7 +72,7 @@ std::string readFile(const std::filesystem::path& file);
 // the fault seam as readFile's are; every failure throws quelvane::Error naming the file.
 class FileReader {
 public:
-    explicit FileReader(const std::filesystem::path& file);
+    explicit FileReader(const std::filesystem::path& file, const std::string& shown = {});
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;
 
@@ -79,6 +82,7 @@ public:
 
 private:
     std::filesystem::path file_;
+    std::string shown_;
     // The stream's own buffer: larger than the few kilobytes a parser asks for at a time, so
     // that a large file takes few reads of the system.
     std::vector<char> buffer_;
@@ -89,11 +93,12 @@ private:
 // The whole file in pieces, each handed to `use` as it is read, so that a large file is never
 // whole in memory (to hash it, say). Returns the number of bytes read. Throws quelvane::Error
 // naming the file.
-std::uintmax_t readFilePieces(const std::filesystem::path& file, const std::function<void(std::string_view)>& use);
+std::uintmax_t readFilePieces(const std::filesystem::path& file, const std::function<void(std::string_view)>& use,
+                              const std::string& shown = {});
 
 // Flushes the file's bytes to disk (not its name: that is syncFolder's). Throws quelvane::Error
 // naming the file.
-void syncFileData(const std::filesystem::path& file);
+void syncFileData(const std::filesystem::path& file, const std::string& shown = {});
 
 // Copies the file into a new file `to` (which must not exist) and flushes the copy to disk (with
 // Flush::Later, the caller flushes it with syncFileData, so that many copies are flushed
@@ -111,14 +116,14 @@ std::uintmax_t copyFile(const std::filesystem::path& from, const std::filesystem
 bool linkFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Removes the file if it exists. Throws when it exists and cannot be removed.
-void removeFile(const std::filesystem::path& file);
+void removeFile(const std::filesystem::path& file, const std::string& shown = {});
 
-// Renames, replacing the target. Throws quelvane::Error naming both.
-void renameFile(const std::filesystem::path& from, const std::filesystem::path& to);
+// Renames, replacing the target. Throws quelvane::Error naming both (`from` as `shownFrom`).
+void renameFile(const std::filesystem::path& from, const std::filesystem::path& to, const std::string& shownFrom = {});
 
 // Creates the folder (its parent must exist). Returns false when something of that name is
 // already there; throws quelvane::Error naming the folder for any other failure.
-bool createFolder(const std::filesystem::path& folder);
+bool createFolder(const std::filesystem::path& folder, const std::string& shown = {});
 
 // Removes a folder of our own with everything in it, as far as it can, and never throws: for
 // cleaning up in destructors and after another failure, where nobody could act on its error.
