@@ -7,7 +7,6 @@
 #include "common/dbase/Schema.h"
 #include "common/dbase/SchemaRules.h"
 #include "common/platform/Files.h"
-#include "common/platform/PathText.h"
 
 #include <system_error>
 
@@ -54,26 +53,6 @@ void deleteTableFiles(const fs::path& folder, std::string_view tableName)
     checkNotHeld(dbf);
     platform::removeFile(dbf);
     platform::removeFile(folder / (upperCase(tableName) + ".MDX"));
-}
-
-fs::path tableFile(const fs::path& folder, std::string_view tableName)
-{
-    return folder / (upperCase(tableName) + ".DBF");
-}
-
-std::string tableName(const fs::path& dbfFile)
-{
-    return upperCase(platform::pathText(dbfFile.stem()));
-}
-
-std::string tableLabel(const fs::path& dbfFile)
-{
-    return tableName(dbfFile) + " (" + platform::pathText(dbfFile) + ")";
-}
-
-fs::path indexFile(const fs::path& dbfFile)
-{
-    return dbfFile.parent_path() / (tableName(dbfFile) + ".MDX");
 }
 
 platform::ExclusiveFile holdTable(const fs::path& dbfFile, platform::ExclusiveFile::Mode mode)
