@@ -3,7 +3,7 @@
 #include "common/Error.h"
 #include "common/dbase/Mdx.h"
 #include "common/dbase/Schema.h"
-#include "common/dbase/TableFiles.h"
+#include "common/dbase/TableNames.h"
 #include "common/platform/Files.h"
 #include "common/text/Text.h"
 

@@ -7,7 +7,6 @@
 #include "common/dbase/Schema.h"
 #include "common/dbase/SchemaRules.h"
 #include "common/platform/Files.h"
-#include "common/platform/PathText.h"
 
 #include <system_error>
 
@@ -55,26 +54,6 @@ void deleteTableFiles(const platform::ShownFolder& folder, std::string_view tabl
     checkNotHeld(dbf, folder);
     platform::removeFile(dbf, folder.shown(dbf));
     platform::removeFile(mdx, folder.shown(mdx));
-}
-
-fs::path tableFile(const fs::path& folder, std::string_view tableName)
-{
-    return folder / (upperCase(tableName) + ".DBF");
-}
-
-std::string tableName(const fs::path& dbfFile)
-{
-    return upperCase(platform::pathText(dbfFile.stem()));
-}
-
-std::string tableLabel(const fs::path& dbfFile, const platform::ShownFolder& shownIn)
-{
-    return tableName(dbfFile) + " (" + shownIn.shown(dbfFile) + ")";
-}
-
-fs::path indexFile(const fs::path& dbfFile)
-{
-    return dbfFile.parent_path() / (tableName(dbfFile) + ".MDX");
 }
 
 platform::ExclusiveFile holdTable(const fs::path& dbfFile, platform::ExclusiveFile::Mode mode,

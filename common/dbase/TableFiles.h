@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/dbase/Field.h"
+#include "common/dbase/TableNames.h"
 #include "common/platform/ExclusiveFile.h"
 #include "common/platform/ShownFolder.h"
 
@@ -10,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-// A table's files, <NAME>.DBF and the production index <NAME>.MDX beside it: where they lie, how
-// messages name them, and making, holding and deleting them whole. Where a call takes `shownIn`,
-// its messages name the table's files as that folder names them.
+// A table's files, <NAME>.DBF and the production index <NAME>.MDX beside it (named as
+// TableNames.h says): making, holding and deleting them whole. Where a call takes `shownIn`, its
+// messages name the table's files as that folder names them.
 namespace quelvane::dbase {
 
 // Creates an empty level 7 table with exactly these fields in this order, replacing any file of
@@ -22,16 +23,6 @@ void createTable(const std::filesystem::path& dbfFile, const std::vector<FieldDe
 
 // Deletes <folder>/<NAME>.DBF and then <folder>/<NAME>.MDX where they exist.
 void deleteTableFiles(const platform::ShownFolder& folder, std::string_view tableName);
-
-// <folder>/<NAME>.DBF
-std::filesystem::path tableFile(const std::filesystem::path& folder, std::string_view tableName);
-
-// The table's name: the file's name without its extension, in capitals ("PROFT").
-std::string tableName(const std::filesystem::path& dbfFile);
-// How messages name a table: its name, and where it lies ("PROFT (C:\VTEMP\PROFT.DBF)").
-std::string tableLabel(const std::filesystem::path& dbfFile, const platform::ShownFolder& shownIn = {});
-// <folder>/<NAME>.MDX beside the table.
-std::filesystem::path indexFile(const std::filesystem::path& dbfFile);
 
 // An existing table held for exclusive use, with the messages of both kinds of table when it is
 // missing or another holds it.

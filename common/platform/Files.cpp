@@ -367,4 +367,14 @@ void syncFolder(const fs::path& folder)
     native::flushFolder(folder);
 }
 
+std::uintmax_t linkCount(const std::filesystem::path& file, std::error_code& error)
+{
+    return native::linkCount(file, error);
+}
+
+void setWriteTime(const std::filesystem::path& path, std::filesystem::file_time_type time, std::error_code& error)
+{
+    native::setWriteTime(path, time, error);
+}
+
 } // namespace quelvane::platform

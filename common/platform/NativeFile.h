@@ -79,6 +79,12 @@ bool flushByName(const std::filesystem::path& file, std::error_code& error);
 // system or the file system refuses it (renames on Windows are write-through besides).
 void flushFolder(const std::filesystem::path& folder) noexcept;
 
+// How many names the file has (hard links); sets `error` when it cannot be asked.
+std::uintmax_t linkCount(const std::filesystem::path& file, std::error_code& error);
+
+// Sets the time of last writing of a file or a folder; sets `error` when it cannot.
+void setWriteTime(const std::filesystem::path& path, std::filesystem::file_time_type time, std::error_code& error);
+
 // The error that a test's injected failure stands for: the system's own "input/output error".
 std::error_code ioError();
 

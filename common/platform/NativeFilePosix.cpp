@@ -1,4 +1,3 @@
-#include "common/platform/Files.h"
 #include "common/platform/NativeFile.h"
 
 #include <cerrno>
@@ -246,8 +245,6 @@ std::error_code ioError()
     return std::error_code(EIO, std::system_category());
 }
 
-} // namespace native
-
 std::uintmax_t linkCount(const fs::path& file, std::error_code& error)
 {
     return fs::hard_link_count(file, error);
@@ -257,5 +254,7 @@ void setWriteTime(const fs::path& path, fs::file_time_type time, std::error_code
 {
     fs::last_write_time(path, time, error);
 }
+
+} // namespace native
 
 } // namespace quelvane::platform

@@ -1,4 +1,3 @@
-#include "common/platform/Files.h"
 #include "common/platform/NativeFile.h"
 
 #include <algorithm>
@@ -265,6 +264,8 @@ std::error_code lastError()
 
 } // namespace
 
+namespace native {
+
 // std::filesystem::hard_link_count of mingw's library answers 1 whatever the file has.
 std::uintmax_t linkCount(const fs::path& file, std::error_code& error)
 {
@@ -296,5 +297,7 @@ void setWriteTime(const fs::path& path, fs::file_time_type time, std::error_code
     }
     error.clear();
 }
+
+} // namespace native
 
 } // namespace quelvane::platform
