@@ -25,7 +25,7 @@ namespace quelvane::intake {
 struct IntakeContext {
     // A context for loaders that create their tables in `folder`: the keys given out, nothing
     // else filled in yet.
-    IntakeContext(const xml::Document& document, std::filesystem::path folder, IntakeSummary& summary)
+    IntakeContext(const xml::Document& document, platform::ShownFolder folder, IntakeSummary& summary)
         : document(document)
         , folder(std::move(folder))
         , keys(centre::assignKeys(document))
