@@ -1,6 +1,7 @@
 #include "store/KeptItems.h"
 
 #include "TestFiles.h"
+#include "common/platform/Files.h"
 #include "common/platform/PathText.h"
 #include "store/StoreFolders.h"
 
@@ -125,8 +126,12 @@ TEST(Shelf, AbandonedAreTheUnfinishedLeftTooLong)
     for (const fs::path& folder : {old, spared, young})
         fs::create_directory(folder);
     const auto now = fs::file_time_type::clock::now();
-    fs::last_write_time(old, now - std::chrono::hours(2));
-    fs::last_write_time(spared, now - std::chrono::hours(2));
+    // The platform's own call: the standard library of the Windows build cannot set a folder's time.
+    for (const fs::path& folder : {old, spared}) {
+        std::error_code error;
+        platform::setWriteTime(folder, now - std::chrono::hours(2), error);
+        ASSERT_FALSE(error) << error.message();
+    }
     EXPECT_EQ(abandoned({old, spared, young}, "20240501-102203-124-bbbb", now - std::chrono::hours(1)),
               std::vector<fs::path> {old});
     discardFolders({old});
