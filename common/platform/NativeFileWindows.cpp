@@ -257,11 +257,6 @@ private:
     HANDLE handle_;
 };
 
-std::error_code lastError()
-{
-    return std::error_code(static_cast<int>(GetLastError()), std::system_category());
-}
-
 } // namespace
 
 namespace native {
