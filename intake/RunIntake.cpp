@@ -106,9 +106,10 @@ IntakeSummary runIntake(const Store& store, const fs::path& centreDocument, cons
         = endingWith(untouched, [&] { return ScratchFolder(workingFolder, intakeStagingPrefix, newFileMark); });
     IntakeSummary summary = endingWith(untouched, [&] { return buildTables(document, staging.shown()); });
     summary.recovered = hold.recovered();
-    // What the loaders built, as they left it: the swap brings in exactly these files.
+    // What the loaders built, as they left it: the swap brings in exactly these files, and a table
+    // that another program took from the staging folder meanwhile stops the run.
     const std::vector<StagedFile> staged
-        = endingWith(untouched, [&] { return stagedFiles(staging.shown(), intakeFileNames()); });
+        = endingWith(untouched, [&] { return stagedFiles(staging.shown(), intakeFileNames(), builtFileNames()); });
 
     // The backup holds exactly what the swap will replace or remove; a table that another program
     // holds stops the run before a backup is made of it.

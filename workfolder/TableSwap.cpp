@@ -24,6 +24,16 @@ namespace {
 // The random part of the hidden folders' names.
 constexpr std::size_t hiddenSuffixLength = 12;
 
+// The start of what a run says when a file that it built in its staging folder is gone or changed
+// before the swap: another program took or wrote it, and what is left must not come in.
+std::string stagedFileLost(const std::string& workingFolder, const std::string& name, const std::string& run,
+                           bool changed)
+{
+    return "El archivo nuevo " + name + " que preparó esta " + run + " " + (changed ? "ha cambiado" : "ha desaparecido")
+        + " antes de ponerlo en su sitio: otro programa ha tocado la carpeta de trabajo «" + workingFolder
+        + "» durante la " + run;
+}
+
 } // namespace
 
 std::vector<std::string> filesToReplace(const fs::path& workingFolder, const std::vector<std::string>& fileNames)
@@ -110,14 +120,18 @@ ScratchFolder::~ScratchFolder()
 }
 
 std::vector<StagedFile> stagedFiles(const platform::ShownFolder& stagingFolder,
-                                    const std::vector<std::string>& fileNames)
+                                    const std::vector<std::string>& fileNames, const std::vector<std::string>& required)
 {
     std::vector<StagedFile> staged;
     for (const std::string& name : fileNames) {
         const fs::path file = stagingFolder.path() / name;
         std::error_code error;
-        if (!fs::is_regular_file(fs::symlink_status(file, error)))
+        if (!fs::is_regular_file(fs::symlink_status(file, error))) {
+            if (std::find(required.begin(), required.end(), name) != required.end())
+                throw Error(stagedFileLost(stagingFolder.shown(stagingFolder.path()), name, "carga", false)
+                            + "; vuelva a intentarlo cuando no haya otro programa trabajando en esa carpeta.");
             continue;
+        }
         hash::Sha256 digest;
         const std::uintmax_t size = platform::readFilePieces(
             file, [&digest](std::string_view piece) { digest.update(piece); }, stagingFolder.shown(file));
@@ -137,11 +151,8 @@ void checkStaged(const fs::path& workingFolder, const platform::ShownFolder& sta
         const bool there = fs::is_regular_file(fs::symlink_status(stagingFolder.path() / file.name, error));
         if (there && stagedFileIntact(stagingFolder, file))
             continue;
-        const std::string run = in.owner.kind == "restore" ? "restauración" : "carga";
-        throw Error("El archivo nuevo " + file.name + " que preparó esta " + run + " "
-                    + (there ? "ha cambiado" : "ha desaparecido")
-                    + " antes de ponerlo en su sitio: otro programa ha tocado la carpeta de trabajo «"
-                    + platform::pathText(workingFolder) + "» durante la " + run
+        throw Error(stagedFileLost(platform::pathText(workingFolder), file.name,
+                                   in.owner.kind == "restore" ? "restauración" : "carga", there)
                     + ". No se ha cambiado nada en ella; vuelva a intentarlo cuando no haya "
                       "otro programa trabajando en esa carpeta.");
     }

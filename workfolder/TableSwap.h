@@ -27,8 +27,11 @@ struct SwapIn {
 };
 
 // The files of the staging folder among `fileNames`, with their sizes and digests as they are now.
+// Throws quelvane::Error when one of `required` (files that the intake built) is not there: another
+// program took it, and a swap without it would remove that table from the working folder.
 std::vector<StagedFile> stagedFiles(const platform::ShownFolder& stagingFolder,
-                                    const std::vector<std::string>& fileNames);
+                                    const std::vector<std::string>& fileNames,
+                                    const std::vector<std::string>& required = {});
 
 // Replaces the named files of the working folder by the staged ones, all or nothing. A staged
 // name replaces (or adds) that file; any other name is removed from the working folder. A staged

@@ -18,6 +18,15 @@ std::vector<std::string> intakeFileNames()
     return names;
 }
 
+std::vector<std::string> builtFileNames()
+{
+    std::vector<std::string> names;
+    for (std::string_view table : tables::builtTables)
+        names.push_back(std::string(table) + ".DBF");
+    names.push_back(std::string(tables::COUNTSES) + ".MDX");
+    return names;
+}
+
 void requireWorkingFolder(const std::filesystem::path& workingFolder)
 {
     if (const auto problem = platform::workingFolderProblem(workingFolder))

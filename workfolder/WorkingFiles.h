@@ -16,6 +16,8 @@ namespace quelvane::workfolder {
 // CURSOST, which is derived from the groups and would contradict the new ones, so it goes
 // without a replacement.
 std::vector<std::string> intakeFileNames();
+// The files among those that every intake builds: its tables, and the index that COUNTSES has.
+std::vector<std::string> builtFileNames();
 
 // Throws when the working folder is not there.
 void requireWorkingFolder(const std::filesystem::path& workingFolder);

@@ -65,22 +65,27 @@ fs::path stagingFolderOf(const fs::path& work)
     return {};
 }
 
-// The staging folder emptied or changed by another program while the intake makes its backup:
-// the intake stops with nothing changed and no backup of a swap that never happened, instead of
-// swapping in what is left.
-TEST_F(SwapIntegrity, AStagingFolderChangedDuringTheBackupStopsTheIntake)
+// The staging folder emptied or changed by another program while the intake makes its backup, or
+// a table taken from it while the intake lists what it built: the intake stops with nothing
+// changed and no backup of a swap that never happened, instead of swapping in what is left (and
+// so removing the table taken from the working folder).
+TEST_F(SwapIntegrity, AStagingFolderChangedBeforeTheSwapStopsTheIntake)
 {
+    enum class When { Backup, Listing };
     struct Case {
         const char* what;
+        When when;
         std::function<void(const fs::path& staging)> meddle;
     };
     const std::vector<Case> cases {
-        {"emptied",
+        {"a table taken while the intake lists them", When::Listing,
+         [](const fs::path& staging) { fs::remove(staging / "ASIGT.DBF"); }},
+        {"emptied", When::Backup,
          [](const fs::path& staging) {
              for (const fs::directory_entry& entry : fs::directory_iterator(staging))
                  fs::remove(entry.path());
          }},
-        {"one table changed",
+        {"one table changed", When::Backup,
          [](const fs::path& staging) {
              std::string bytes = readFile(staging / "ASIGT.DBF");
              bytes.back() ^= 0x01;
@@ -100,6 +105,14 @@ TEST_F(SwapIntegrity, AStagingFolderChangedDuringTheBackupStopsTheIntake)
         if (seen[i].file.string().starts_with(store.string()))
             backupStarts = i + 1;
     ASSERT_GT(backupStarts, 0u);
+    // The listing opens the first table, ASIGNOMT, after every loader is done with it: the last
+    // opening of that file in the staging folder before the backup.
+    std::size_t listingStarts = 0;
+    for (std::size_t i = 0; i + 1 < backupStarts; ++i)
+        if (seen[i].operation == platform::FileOperation::Open && seen[i].file.filename() == "ASIGNOMT.DBF"
+            && seen[i].file.parent_path().filename().string().starts_with(".quelvane-intake-"))
+            listingStarts = i + 1;
+    ASSERT_GT(listingStarts, 0u);
 
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
@@ -108,7 +121,7 @@ TEST_F(SwapIntegrity, AStagingFolderChangedDuringTheBackupStopsTheIntake)
         const std::string codigo = recordedCodigo();
         bool meddled = false;
         try {
-            FaultInjection other(backupStarts, [&] {
+            FaultInjection other(test.when == When::Backup ? backupStarts : listingStarts, [&] {
                 test.meddle(stagingFolderOf(work));
                 meddled = true;
             });
