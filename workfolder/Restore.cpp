@@ -137,7 +137,7 @@ RestoreResult restoreBackup(const Store& store, const fs::path& workingFolder, s
                                                .centreRecord = recordNow});
     std::vector<StagedFile> staged;
     for (const BackedUpFile& file : result.restored.files)
-        staged.push_back({file.name, file.size, file.sha256});
+        staged.push_back({file.name, file.size, file.sha256, std::nullopt});
 
     try {
         swapTables(workingFolder, staging.shown(), names,

@@ -37,6 +37,10 @@ struct StagedFile {
     std::string name; // as named in the staging folder, and then in the working folder
     std::uintmax_t size = 0;
     std::string sha256; // empty in records of older versions, which kept no digests
+    // Taken with the digest when the run listed the file, and not recorded: the check before the
+    // swap compares this, the staged tables being read once more at a fraction of the cost. A run
+    // that finishes the swap later goes by the digest.
+    std::optional<std::uint32_t> crc32c;
 };
 
 // The intake record (IntakeRecord.h) that goes with the tables on either side of the swap, so that
