@@ -259,9 +259,9 @@ std::uintmax_t readFilePieces(const fs::path& file, const std::function<void(std
                               const std::string& shown)
 {
     FileReader reader(file, shown);
-    // Small enough to come from the heap that the rest of the run reuses, rather than from pages
-    // of its own that the system maps and clears for every file.
-    std::string piece(64 * 1024, '\0');
+    // A megabyte: the tables that a run hashes or copies run to tens of megabytes, and a call to
+    // the system for every 64 kB of them cost more than the pages of a larger piece.
+    std::string piece(1024 * 1024, '\0');
     std::uintmax_t total = 0;
     while (const std::size_t count = reader.read(piece.data(), piece.size())) {
         use(std::string_view(piece.data(), count));

@@ -109,7 +109,7 @@ TEST(Files, ReadingAMissingFileNamesIt)
 TEST(Files, ReadInPiecesGivesTheWholeFile)
 {
     TempFolder folder;
-    std::string large(200 * 1024 + 5, '\0');
+    std::string large(2 * 1024 * 1024 + 5, '\0');
     for (std::size_t i = 0; i < large.size(); ++i)
         large[i] = static_cast<char>(i * 7 % 251);
     for (const std::string& bytes : {large, std::string()}) {
