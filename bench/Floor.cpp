@@ -1,12 +1,14 @@
 // The benchmark's floor: what any program doing intake's or delivery's job must do, and nothing of
 // ours, in one process as quelvane-cli runs its job in one.
 //
-//   quelvane-bench-floor CENTRO.xml [--read FILE...] [--copy FOLDER FILE...]
+//   quelvane-bench-floor CENTRO.xml [--read FILE...] [--copy FOLDER FILE...]...
 //
 // Parses the centre document into a tree and frees it, as xmllint --noout does (libxml2, with
 // xmllint's default options); reads every --read file through, as cat does; copies every --copy
-// file into FOLDER, as cp does, then flushes the copies' bytes to disk, as sync -d does, and the
-// folder, so that their names last too, as a program that writes its outputs durably must.
+// file into the FOLDER before it, as cp does, then flushes the copies' bytes to disk, as sync -d
+// does, and their folders, so that their names last too, as a program that writes its outputs
+// durably must. A run that keeps what it replaces copies those files too, into a folder of their
+// own: a second --copy.
 // Built from shell tools, the same work paid a process start for each tool, which no program
 // doing the job pays and which weighed most on the smallest centres.
 
@@ -18,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -114,20 +117,21 @@ void flushFolder(const std::string& folder)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "Uso: quelvane-bench-floor CENTRO.xml [--read ARCHIVO...] [--copy CARPETA ARCHIVO...]\n");
+        std::fprintf(stderr,
+                     "Uso: quelvane-bench-floor CENTRO.xml [--read ARCHIVO...] [--copy CARPETA ARCHIVO...]...\n");
         return 2;
     }
     std::vector<std::string> reads;
-    std::vector<std::string> copies;
-    std::string folder;
+    // Each --copy: its folder and its files.
+    std::vector<std::pair<std::string, std::vector<std::string>>> copies;
     std::vector<std::string>* list = nullptr;
     for (int i = 2; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--read") {
             list = &reads;
         } else if (arg == "--copy" && i + 1 < argc) {
-            folder = argv[++i];
-            list = &copies;
+            copies.emplace_back(argv[++i], std::vector<std::string>());
+            list = &copies.back().second;
         } else if (list != nullptr) {
             list->emplace_back(arg);
         } else {
@@ -139,11 +143,13 @@ int main(int argc, char** argv)
         parse(argv[1]);
         for (const std::string& file : reads)
             readThrough(file);
-        for (const std::string& file : copies)
-            copyInto(file, folder);
-        for (const std::string& file : copies)
-            flushData(copyName(file, folder));
-        if (!copies.empty())
+        for (const auto& [folder, files] : copies)
+            for (const std::string& file : files)
+                copyInto(file, folder);
+        for (const auto& [folder, files] : copies)
+            for (const std::string& file : files)
+                flushData(copyName(file, folder));
+        for (const auto& [folder, files] : copies)
             flushFolder(folder);
     } catch (const Failure& failure) {
         std::fprintf(stderr, "%s\n", failure.message.c_str());

@@ -6,9 +6,12 @@
 # program flushes its own). It runs as quelvane-bench-floor, in one process as quelvane-cli runs
 # its job in one (xmllint, cp, sync and cat chained by the shell paid a process start each):
 #   intake floor    the parse of CENTRO.xml (libxml2, as xmllint --noout parses), then a copy of
-#                   the tables intake writes
+#                   the tables intake writes and one of the tables it backs up (those it replaces)
 #   delivery floor  that parse, a read of SOLUC.DBF and of the tables delivery reads, then a copy
-#                   of the timetable document
+#                   of the timetable document it writes and one of the document it keeps (the
+#                   one it replaces)
+# Keeping what a run replaces is part of its job, as writing its outputs is: no program doing the
+# job may leave the school without the tables or the timetable it had.
 # Delivery runs twice: on the test host's SOLUC, and on a dense one, the same timetable seven
 # times over in one SOLUC (over a million rows at S = 50), where delivery's cost per row and its
 # memory show.
@@ -161,18 +164,19 @@ for s in $scales; do
     dense="$dir/dense"
     centre="$work/c$s"
     doc="$dir/centro.xml"
-    mkdir -p "$dir/copy/intake" "$dir/copy/deliver" "$dense/copy" "$centre/copy/intake" "$centre/copy/deliver"
+    mkdir -p "$dir/copy/intake" "$dir/copy/deliver" "$dense/copy" "$centre/copy/intake" "$centre/copy/deliver" \
+        "$dir/kept/intake" "$dir/kept/deliver" "$dense/kept" "$centre/kept/intake" "$centre/kept/deliver"
     declare -A cmd=(
         [intake]="'$bin/quelvane-cli' intake '$doc' --workdir '$dir/vtemp'"
-        [intake_floor]="'$bin/quelvane-bench-floor' '$doc' --copy '$dir/copy/intake' $(files_in "$dir/vtemp" "${intake_outputs[@]}")"
+        [intake_floor]="'$bin/quelvane-bench-floor' '$doc' --copy '$dir/copy/intake' $(files_in "$dir/vtemp" "${intake_outputs[@]}") --copy '$dir/kept/intake' $(files_in "$dir/vtemp" "${intake_outputs[@]}")"
         [deliver]="'$bin/quelvane-cli' deliver '$doc' --workdir '$dir/vtemp'"
-        [deliver_floor]="'$bin/quelvane-bench-floor' '$doc' --read $(files_in "$dir/vtemp" "${delivery_inputs[@]}") --copy '$dir/copy/deliver' '$dir/ResultadoVortimocentro.xml'"
+        [deliver_floor]="'$bin/quelvane-bench-floor' '$doc' --read $(files_in "$dir/vtemp" "${delivery_inputs[@]}") --copy '$dir/copy/deliver' '$dir/ResultadoVortimocentro.xml' --copy '$dir/kept/deliver' '$dir/ResultadoVortimocentro.xml'"
         [dense]="'$bin/quelvane-cli' deliver '$dense/centro.xml' --workdir '$dense/vtemp'"
-        [dense_floor]="'$bin/quelvane-bench-floor' '$dense/centro.xml' --read $(files_in "$dense/vtemp" "${delivery_inputs[@]}") --copy '$dense/copy' '$dense/ResultadoVortimocentro.xml'"
+        [dense_floor]="'$bin/quelvane-bench-floor' '$dense/centro.xml' --read $(files_in "$dense/vtemp" "${delivery_inputs[@]}") --copy '$dense/copy' '$dense/ResultadoVortimocentro.xml' --copy '$dense/kept' '$dense/ResultadoVortimocentro.xml'"
         [cintake]="'$bin/quelvane-cli' intake '$centre/centro.xml' --workdir '$centre/vtemp'"
-        [cintake_floor]="'$bin/quelvane-bench-floor' '$centre/centro.xml' --copy '$centre/copy/intake' $(files_in "$centre/vtemp" "${intake_outputs[@]}")"
+        [cintake_floor]="'$bin/quelvane-bench-floor' '$centre/centro.xml' --copy '$centre/copy/intake' $(files_in "$centre/vtemp" "${intake_outputs[@]}") --copy '$centre/kept/intake' $(files_in "$centre/vtemp" "${intake_outputs[@]}")"
         [cdeliver]="'$bin/quelvane-cli' deliver '$centre/centro.xml' --workdir '$centre/vtemp'"
-        [cdeliver_floor]="'$bin/quelvane-bench-floor' '$centre/centro.xml' --read $(files_in "$centre/vtemp" "${delivery_inputs[@]}") --copy '$centre/copy/deliver' '$centre/ResultadoVortimocentro.xml'"
+        [cdeliver_floor]="'$bin/quelvane-bench-floor' '$centre/centro.xml' --read $(files_in "$centre/vtemp" "${delivery_inputs[@]}") --copy '$centre/copy/deliver' '$centre/ResultadoVortimocentro.xml' --copy '$centre/kept/deliver' '$centre/ResultadoVortimocentro.xml'"
         [parse]="xmllint --noout '$doc'"
         [cparse]="xmllint --noout '$centre/centro.xml'"
     )
@@ -245,7 +249,9 @@ target_row() { # label, figure, limit: a row of the targets table; what it misse
     echo "rounds' means, in milliseconds: it moves far less than wall time when other work shares the machine, and"
     echo "the targets are set on it. Memory is the peak resident set (MB)."
     echo "Floors (quelvane-bench-floor, one process): the parse of the centre document as xmllint --noout parses it,"
-    echo "a read of the other inputs and a copy of the outputs, flushed to disk with their folder. The dense SOLUC"
+    echo "a read of the other inputs, a copy of the outputs and one of what the run keeps of the files it replaces"
+    echo "(intake's backup of the tables, delivery's copy of the timetable document), flushed to disk with their"
+    echo "folders. The dense SOLUC"
     echo "holds the same timetable $dense_copies times over. The dense centre (quelvane-bench-generate --dense) has"
     echo "six ASIGT rows for each group subject, of some four weekly sessions each."
     echo
