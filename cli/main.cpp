@@ -12,27 +12,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 namespace quelvane::cli {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-fs::path madeAbsolute(const fs::path& path)
-{
-    std::error_code error;
-    const fs::path made = fs::absolute(path, error);
-    return error ? path : made;
-}
-
-} // namespace
-
 fs::path workingFolder(const CommandLine& line)
 {
-    return madeAbsolute(line.workdir ? *line.workdir : platform::defaultWorkingFolder());
+    return platform::absoluteAsGiven(line.workdir ? *line.workdir : platform::defaultWorkingFolder());
 }
 
 namespace {
@@ -105,7 +93,8 @@ constexpr Command commands[] = {
 // of this system (a URL, say), which the run then explains as it is.
 fs::path documentPath(const std::string& text)
 {
-    return platform::namesLocalFile(text) ? madeAbsolute(platform::pathFromText(text)) : platform::pathFromText(text);
+    return platform::namesLocalFile(text) ? platform::absoluteAsGiven(platform::pathFromText(text))
+                                          : platform::pathFromText(text);
 }
 
 // Takes the command's operand into the line; what is wrong with them otherwise.

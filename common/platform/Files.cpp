@@ -181,6 +181,13 @@ void requireReplaceable(const fs::path& target)
     refuseReadOnly(target);
 }
 
+fs::path absoluteAsGiven(const fs::path& path)
+{
+    std::error_code error;
+    fs::path absolute = fs::absolute(path, error);
+    return error ? path : absolute;
+}
+
 fs::path absolutePath(const fs::path& path)
 {
     std::error_code error;

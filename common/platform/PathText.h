@@ -20,6 +20,11 @@ inline std::filesystem::path pathFromText(std::string_view utf8)
     return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
+// The path made absolute against the current folder and otherwise as given (links and dots
+// left as they are); the path itself when that fails. What a run records and names, wherever the
+// program was started.
+std::filesystem::path absoluteAsGiven(const std::filesystem::path& path);
+
 // One spelling of a path (absolute, symbolic links and dots resolved as far as the path exists),
 // so that records of one file or folder reached by different paths group together.
 std::filesystem::path absolutePath(const std::filesystem::path& path);
