@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
+#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -31,6 +32,8 @@ std::string openFailure(const fs::path& file, int error)
 }
 
 constexpr std::size_t asideSuffixLength = 8;
+// The largest piece in which readFilePieces reads a file.
+constexpr std::size_t maximumPiece = 1024 * 1024;
 constexpr std::string_view asideExtension = ".tmp";
 
 // How messages name the file: as the caller says, or by its path.
@@ -266,12 +269,19 @@ std::uintmax_t readFilePieces(const fs::path& file, const std::function<void(std
                               const std::string& shown)
 {
     FileReader reader(file, shown);
-    // A megabyte: the tables that a run hashes or copies run to tens of megabytes, and a call to
-    // the system for every 64 kB of them cost more than the pages of a larger piece.
-    std::string piece(1024 * 1024, '\0');
+    // Up to a megabyte: the tables that a run hashes or copies run to tens of megabytes, and a call
+    // to the system for every 64 kB of them cost more than the pages of a larger piece. A small
+    // file gets a piece of its own size (a size that changed meanwhile only costs reads), and the
+    // piece is never cleared first: every run reads several files, and touching a megabyte of new
+    // pages for each cost more than reading the smaller ones.
+    std::error_code error;
+    const std::uintmax_t expected = fs::file_size(file, error);
+    const std::size_t size
+        = error ? maximumPiece : static_cast<std::size_t>(std::clamp<std::uintmax_t>(expected, 1, maximumPiece));
+    const std::unique_ptr<char[]> piece = std::make_unique_for_overwrite<char[]>(size);
     std::uintmax_t total = 0;
-    while (const std::size_t count = reader.read(piece.data(), piece.size())) {
-        use(std::string_view(piece.data(), count));
+    while (const std::size_t count = reader.read(piece.get(), size)) {
+        use(std::string_view(piece.get(), count));
         total += count;
     }
     return total;
