@@ -1,6 +1,7 @@
 #include "workfolder/SwapRecord.h"
 
 #include "common/Error.h"
+#include "common/hash/Crc32c.h"
 #include "common/hash/SealedText.h"
 #include "common/hash/Sha256.h"
 #include "common/platform/Files.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cstdio>
 #include <system_error>
 
 namespace quelvane::workfolder {
@@ -25,10 +27,13 @@ using store::putIntakeRecordText;
 
 namespace {
 
-// Version 2 escapes its values (LineText.h) and lists the incoming files with sizes and digests;
-// a record of version 1, left by an older version of the program, is still finished or undone.
-constexpr std::string_view firstLine = "quelvane-swap 2";
+// Version 3 escapes its values (LineText.h) and lists the incoming files with sizes and checks,
+// each a SHA-256 or a CRC-32C. Records left by older versions of the program are still finished
+// or undone: version 2 checks by SHA-256 alone, version 1 lists names alone and escapes nothing.
+constexpr std::string_view firstLine = "quelvane-swap 3";
+constexpr std::string_view firstLineV2 = "quelvane-swap 2";
 constexpr std::string_view firstLineV1 = "quelvane-swap 1";
+constexpr std::string_view crcPrefix = "crc32c:";
 constexpr std::string_view asidePrefix = ".quelvane-aside-";
 
 bool present(const fs::path& path)
@@ -105,6 +110,16 @@ bool isOldFile(const fs::path& workingFolder, const fs::path& aside, const SwapR
     return false;
 }
 
+// "<sha256>" or "crc32c:<8 hexadecimal digits>".
+std::string checkText(const StagedFile& file)
+{
+    if (!file.crc32c)
+        return file.sha256;
+    char digits[9];
+    std::snprintf(digits, sizeof digits, "%08x", *file.crc32c);
+    return std::string(crcPrefix) + digits;
+}
+
 } // namespace
 
 std::string swapRecordText(const SwapRecord& record)
@@ -122,7 +137,7 @@ std::string swapRecordText(const SwapRecord& record)
     for (const std::string& name : record.outgoing)
         out += "out=" + name + "\n";
     for (const StagedFile& file : record.incoming)
-        out += "in=" + file.sha256 + " " + std::to_string(file.size) + " " + file.name + "\n";
+        out += "in=" + checkText(file) + " " + std::to_string(file.size) + " " + file.name + "\n";
     if (record.centre) {
         out += "centre-store=" + lineEscaped(platform::pathText(record.centre->store)) + "\n";
         out += "centre-before=" + centreText(record.centre->before) + "\n";
@@ -138,19 +153,41 @@ bool isDigest(std::string_view text)
     return text.size() == 64 && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
-// "<sha256> <size> <name>"; in version 1, the name alone.
-std::optional<StagedFile> stagedFileFrom(std::string_view value, bool withDigest)
+std::optional<std::uint32_t> crcFrom(std::string_view text)
+{
+    if (!text.starts_with(crcPrefix))
+        return std::nullopt;
+    text.remove_prefix(crcPrefix.size());
+    std::uint32_t value = 0;
+    const auto [at, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+    if (text.size() != 8 || text.find_first_not_of("0123456789abcdef") != std::string_view::npos || error != std::errc()
+        || at != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+// How a record lists the incoming files.
+enum class Checks { None, Sha256, Sha256OrCrc };
+
+// "<check> <size> <name>"; in version 1, the name alone.
+std::optional<StagedFile> stagedFileFrom(std::string_view value, Checks checks)
 {
     StagedFile file;
-    if (withDigest) {
-        const std::size_t digestEnd = value.find(' ');
-        const std::size_t sizeEnd = value.find(' ', digestEnd == std::string_view::npos ? value.size() : digestEnd + 1);
+    if (checks != Checks::None) {
+        const std::size_t checkEnd = value.find(' ');
+        const std::size_t sizeEnd = value.find(' ', checkEnd == std::string_view::npos ? value.size() : checkEnd + 1);
         if (sizeEnd == std::string_view::npos)
             return std::nullopt;
-        file.sha256 = std::string(value.substr(0, digestEnd));
-        const std::string_view size = value.substr(digestEnd + 1, sizeEnd - digestEnd - 1);
+        const std::string_view check = value.substr(0, checkEnd);
+        if (isDigest(check))
+            file.sha256 = std::string(check);
+        else if (checks == Checks::Sha256OrCrc)
+            file.crc32c = crcFrom(check);
+        if (file.sha256.empty() && !file.crc32c)
+            return std::nullopt;
+        const std::string_view size = value.substr(checkEnd + 1, sizeEnd - checkEnd - 1);
         const auto [at, error] = std::from_chars(size.data(), size.data() + size.size(), file.size);
-        if (!isDigest(file.sha256) || error != std::errc() || at != size.data() + size.size())
+        if (error != std::errc() || at != size.data() + size.size())
             return std::nullopt;
         value.remove_prefix(sizeEnd + 1);
     }
@@ -184,6 +221,7 @@ std::optional<SwapRecord> readSwapRecord(std::string_view text)
     SwapRecord record;
     bool first = true;
     bool escapedValues = true;
+    Checks checks = Checks::Sha256OrCrc;
     bool centreStore = false, centreBefore = false, centreAfter = false;
     CentreRecordChange centre;
     while (!rest.empty()) {
@@ -191,9 +229,10 @@ std::optional<SwapRecord> readSwapRecord(std::string_view text)
         const std::string_view line = rest.substr(0, end);
         rest.remove_prefix(end + 1);
         if (first) {
-            if (line != firstLine && line != firstLineV1)
+            if (line != firstLine && line != firstLineV2 && line != firstLineV1)
                 return std::nullopt;
-            escapedValues = line == firstLine;
+            escapedValues = line != firstLineV1;
+            checks = line == firstLine ? Checks::Sha256OrCrc : line == firstLineV2 ? Checks::Sha256 : Checks::None;
             first = false;
             continue;
         }
@@ -222,7 +261,7 @@ std::optional<SwapRecord> readSwapRecord(std::string_view text)
         else if (key == "out" && plainName(*value))
             record.outgoing.push_back(*value);
         else if (key == "in") {
-            std::optional<StagedFile> file = stagedFileFrom(raw, escapedValues);
+            std::optional<StagedFile> file = stagedFileFrom(raw, checks);
             if (!file)
                 return std::nullopt;
             record.incoming.push_back(std::move(*file));
@@ -290,6 +329,12 @@ bool stagedFileIntact(const platform::ShownFolder& stagingFolder, const StagedFi
     std::error_code error;
     if (!fs::is_regular_file(fs::symlink_status(path, error)))
         return false;
+    if (file.crc32c) {
+        hash::Crc32c crc;
+        const std::uintmax_t size = platform::readFilePieces(
+            path, [&crc](std::string_view piece) { crc.update(piece); }, stagingFolder.shown(path));
+        return size == file.size && crc.value() == *file.crc32c;
+    }
     if (file.sha256.empty())
         return true;
     hash::Sha256 digest;

@@ -32,15 +32,16 @@ struct SwapOwner {
 };
 
 // A file that the swap brings in, as the run built it: the swap checks it is still that file
-// before anything moves, and a run that finishes the swap for it checks again.
+// before anything moves, and a run that finishes the swap for it checks again. The check is the
+// one the run has at hand: a restore, the SHA-256 that the backup's manifest keeps of each file;
+// an intake, a CRC-32C taken as it lists what it built, which notices any accidental change to a
+// file that lives only until the swap ends, at a fraction of a digest's cost. Records of the
+// oldest version carry neither.
 struct StagedFile {
     std::string name; // as named in the staging folder, and then in the working folder
     std::uintmax_t size = 0;
-    std::string sha256; // empty in records of older versions, which kept no digests
-    // Taken with the digest when the run listed the file, and not recorded: the check before the
-    // swap compares this, the staged tables being read once more at a fraction of the cost. A run
-    // that finishes the swap later goes by the digest.
-    std::optional<std::uint32_t> crc32c;
+    std::string sha256; // a restore's, from its backup; empty otherwise
+    std::optional<std::uint32_t> crc32c; // an intake's
 };
 
 // The intake record (IntakeRecord.h) that goes with the tables on either side of the swap, so that

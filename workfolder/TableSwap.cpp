@@ -2,7 +2,6 @@
 
 #include "common/Error.h"
 #include "common/hash/Crc32c.h"
-#include "common/hash/Sha256.h"
 #include "common/platform/ExclusiveFile.h"
 #include "common/platform/Files.h"
 #include "common/platform/PathText.h"
@@ -133,33 +132,15 @@ std::vector<StagedFile> stagedFiles(const platform::ShownFolder& stagingFolder,
                             + "; vuelva a intentarlo cuando no haya otro programa trabajando en esa carpeta.");
             continue;
         }
-        hash::Sha256 digest;
         hash::Crc32c crc;
         const std::uintmax_t size = platform::readFilePieces(
-            file,
-            [&](std::string_view piece) {
-                digest.update(piece);
-                crc.update(piece);
-            },
-            stagingFolder.shown(file));
-        staged.push_back({name, size, digest.finishHex(), crc.value()});
+            file, [&crc](std::string_view piece) { crc.update(piece); }, stagingFolder.shown(file));
+        staged.push_back({name, size, {}, crc.value()});
     }
     return staged;
 }
 
 namespace {
-
-// Whether a staged file is still the one listed, by the checksum taken then where there is one.
-bool stillAsListed(const platform::ShownFolder& stagingFolder, const StagedFile& file)
-{
-    if (!file.crc32c)
-        return stagedFileIntact(stagingFolder, file);
-    const fs::path path = stagingFolder.path() / file.name;
-    hash::Crc32c crc;
-    const std::uintmax_t size = platform::readFilePieces(
-        path, [&crc](std::string_view piece) { crc.update(piece); }, stagingFolder.shown(path));
-    return size == file.size && crc.value() == *file.crc32c;
-}
 
 // Every staged file still the one the run built, before anything moves: a staging folder that
 // another program emptied or changed must not put its remains in place of the tables.
@@ -168,7 +149,7 @@ void checkStaged(const fs::path& workingFolder, const platform::ShownFolder& sta
     for (const StagedFile& file : in.staged) {
         std::error_code error;
         const bool there = fs::is_regular_file(fs::symlink_status(stagingFolder.path() / file.name, error));
-        if (there && stillAsListed(stagingFolder, file))
+        if (there && stagedFileIntact(stagingFolder, file))
             continue;
         throw Error(stagedFileLost(platform::pathText(workingFolder), file.name,
                                    in.owner.kind == "restore" ? "restauración" : "carga", there)

@@ -26,7 +26,7 @@ struct SwapIn {
     std::optional<CentreRecordChange> centre;
 };
 
-// The files of the staging folder among `fileNames`, with their sizes and digests as they are now.
+// The files of the staging folder among `fileNames`, with their sizes and checksums as they are now.
 // Throws quelvane::Error when one of `required` (files that the intake built) is not there: another
 // program took it, and a swap without it would remove that table from the working folder.
 std::vector<StagedFile> stagedFiles(const platform::ShownFolder& stagingFolder,
@@ -47,7 +47,7 @@ std::vector<StagedFile> stagedFiles(const platform::ShownFolder& stagingFolder,
 // Before the first file moves, a record of the swap is flushed into the working folder
 // (workfolder/SwapRecord.h), so that a run stopped by force half-way is finished or undone by the
 // next one; the caller must hold the working folder alone (FolderLock). The record names the run
-// and its backup, lists the staged files with their digests and carries the intake record of
+// and its backup, lists the staged files with their checksums and carries the intake record of
 // both sides, which changes once the new files are in. When the swap fails and the old files
 // cannot all be put back, the record stays (swapPending), and with it whatever the next run needs.
 //

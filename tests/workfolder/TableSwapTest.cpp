@@ -3,6 +3,7 @@
 #include "TestFiles.h"
 #include "common/Error.h"
 #include "common/hash/SealedText.h"
+#include "common/hash/Sha256.h"
 #include "common/platform/ExclusiveFile.h"
 #include "common/platform/Files.h"
 
@@ -140,19 +141,23 @@ TEST(SwapOfStagedFiles, AStagedFileGoneOrChangedStopsTheSwapBeforeAnythingMoves)
 }
 
 // A swap stopped once every old file was aside: the next run finishes it when each staged file
-// is still the one built, and otherwise puts the old files back. A record that an earlier version
-// wrote, without digests, is finished as before.
+// is still the one built, and otherwise puts the old files back. Records that earlier versions
+// wrote are finished the same way: with SHA-256 digests, or without any check.
 TEST(RecoveredSwap, FinishesOnlyWithTheStagedFilesAsBuilt)
 {
+    enum class Written { Now, WithDigests, WithoutChecks };
     struct Case {
         const char* what;
-        bool earlierVersion;
+        Written written;
         bool stagedChanged;
         const char* expected;
     };
     for (const Case& test :
-         {Case {"as built", false, false, "new subjects"}, Case {"changed since", false, true, "old subjects"},
-          Case {"earlier version", true, false, "new subjects"}}) {
+         {Case {"as built", Written::Now, false, "new subjects"},
+          Case {"changed since", Written::Now, true, "old subjects"},
+          Case {"earlier version with digests, as built", Written::WithDigests, false, "new subjects"},
+          Case {"earlier version with digests, changed since", Written::WithDigests, true, "old subjects"},
+          Case {"earliest version", Written::WithoutChecks, false, "new subjects"}}) {
         SCOPED_TRACE(test.what);
         TempFolder work;
         const fs::path aside = work.path() / ".quelvane-aside-k3j2h1g0f9e8";
@@ -168,11 +173,15 @@ TEST(RecoveredSwap, FinishesOnlyWithTheStagedFilesAsBuilt)
                            .outgoing = {"ASIGNOMT.DBF"},
                            .incoming = stagedFiles(staging, {"ASIGNOMT.DBF"}),
                            .centre = {}};
+        ASSERT_TRUE(record.incoming.at(0).crc32c);
         std::string text = swapRecordText(record);
-        if (test.earlierVersion)
-            text = hash::sealedText("quelvane-swap 1\nkind=intake\nbackup=\nbackup-folder=\nstarted=1\naside="
-                                    + record.aside + "\nstaging=" + record.staging
-                                    + "\nout=ASIGNOMT.DBF\nin=ASIGNOMT.DBF\n");
+        const std::string common = "kind=intake\nbackup=\nbackup-folder=\nstarted=1\naside=" + record.aside
+            + "\nstaging=" + record.staging + "\nout=ASIGNOMT.DBF\n";
+        if (test.written == Written::WithDigests)
+            text = hash::sealedText("quelvane-swap 2\n" + common + "in=" + hash::sha256Hex("new subjects")
+                                    + " 12 ASIGNOMT.DBF\n");
+        if (test.written == Written::WithoutChecks)
+            text = hash::sealedText("quelvane-swap 1\n" + common + "in=ASIGNOMT.DBF\n");
         writeFile(work.path() / ".quelvane-swap", text);
         if (test.stagedChanged)
             writeFile(staging / "ASIGNOMT.DBF", "NEW subjects");
@@ -181,6 +190,40 @@ TEST(RecoveredSwap, FinishesOnlyWithTheStagedFilesAsBuilt)
         ASSERT_TRUE(recovery);
         EXPECT_EQ(recovery->completed, !test.stagedChanged);
         EXPECT_EQ(snapshot(work.path()), (std::map<std::string, std::string> {{"ASIGNOMT.DBF", test.expected}}));
+    }
+}
+
+// A record is read back as written, a restore's digests and an intake's checksums alike; a check
+// of the wrong form, or a checksum in a record of the version before checksums, makes it unreadable.
+TEST(SwapRecordText, ReadsBackItsChecksAndRefusesMalformedOnes)
+{
+    SwapRecord record {.owner = {"restore", "20261214-010203-004-abcd", "/store/20261214-010203-004-abcd"},
+                       .startedMs = 7,
+                       .aside = ".quelvane-aside-k3j2h1g0f9e8",
+                       .staging = ".quelvane-restore-a1b2c3d4e5f6",
+                       .outgoing = {"ASIGT.DBF"},
+                       .incoming = {{"ASIGT.DBF", 12, hash::sha256Hex("new subjects"), std::nullopt},
+                                    {"PROFT.DBF", 0, {}, 0x0000abcdU}},
+                       .centre = {}};
+    const std::optional<SwapRecord> read = readSwapRecord(swapRecordText(record));
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->incoming.size(), 2U);
+    EXPECT_EQ(read->incoming[0].sha256, record.incoming[0].sha256);
+    EXPECT_FALSE(read->incoming[0].crc32c);
+    EXPECT_EQ(read->incoming[0].size, 12U);
+    EXPECT_TRUE(read->incoming[1].sha256.empty());
+    EXPECT_EQ(read->incoming[1].crc32c, std::optional<std::uint32_t>(0x0000abcdU));
+
+    const std::string common = "kind=intake\nbackup=\nbackup-folder=\nstarted=1\naside=.quelvane-aside-k3j2h1g0f9e8"
+                               "\nstaging=.quelvane-intake-a1b2c3d4e5f6\nout=ASIGT.DBF\n";
+    for (const char* wrong :
+         {"quelvane-swap 3\n%sin=crc32c:abcd 12 ASIGT.DBF\n", "quelvane-swap 3\n%sin=crc32c:0000ABCD 12 ASIGT.DBF\n",
+          "quelvane-swap 3\n%sin=crc32c:+000abcd 12 ASIGT.DBF\n", "quelvane-swap 3\n%sin=abcd 12 ASIGT.DBF\n",
+          "quelvane-swap 3\n%sin=ASIGT.DBF\n", "quelvane-swap 2\n%sin=crc32c:0000abcd 12 ASIGT.DBF\n"}) {
+        std::string text = wrong;
+        text.replace(text.find("%s"), 2, common);
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(readSwapRecord(hash::sealedText(text)));
     }
 }
 
