@@ -3,6 +3,7 @@
 #include "common/centre/CentreRoot.h"
 #include "common/dbase/Table.h"
 #include "common/hash/Sha256.h"
+#include "common/platform/Allocator.h"
 #include "common/platform/Files.h"
 #include "common/platform/MissingInputText.h"
 #include "common/platform/PathText.h"
@@ -58,6 +59,9 @@ xml::Document loadCentreDocument(const fs::path& file, const std::function<void(
 {
     if (const auto detail = platform::missingFileDetail(file, "el documento del centro"))
         throw MissingInput(std::string(platform::intakeInputMissing), *detail);
+    std::error_code error;
+    if (const std::uintmax_t size = fs::file_size(file, error); !error)
+        platform::useLargePagesFor(size);
     xml::Document document = xml::Document::loadForReading(file, seen);
     centre::centreRoot(document, file);
     return document;

@@ -8,11 +8,13 @@
 #include "common/platform/SystemErrorText.h"
 #include "common/platform/WorkingFolder.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -125,6 +127,42 @@ TEST(Allocator, SmallBlocksFreedAreNotKeptApart)
     for (void* block : blocks)
         std::free(block);
     EXPECT_EQ(mallinfo2().smblks, 0u);
+}
+
+// Whether some of the heap is marked for large pages ("hg" among its VmFlags).
+bool heapTakesLargePages()
+{
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool inHeap = false;
+    while (std::getline(smaps, line)) {
+        const std::size_t dash = line.find('-');
+        if (dash != std::string::npos && dash > 0 && std::isxdigit(static_cast<unsigned char>(line[0]))
+            && line.find(' ') > dash)
+            inHeap = line.ends_with("[heap]");
+        else if (inHeap && line.starts_with("VmFlags:") && (line + " ").find(" hg ") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// A large input has the heap grow in large pages; a small one leaves it as it was.
+TEST(Allocator, OnlyLargeInputsAskForLargePages)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizer's allocator does not use the heap";
+#endif
+    if (!std::filesystem::exists("/sys/kernel/mm/transparent_hugepage/enabled"))
+        GTEST_SKIP() << "this system has no large pages for programs";
+    platform::useLargePagesFor(platform::largePagesFrom - 1);
+    EXPECT_FALSE(heapTakesLargePages());
+    platform::useLargePagesFor(platform::largePagesFrom);
+    EXPECT_TRUE(heapTakesLargePages());
+    // And the heap serves as before, well past what it had.
+    std::vector<std::string> blocks;
+    for (int i = 0; i < 64; ++i)
+        blocks.emplace_back(1 << 20, static_cast<char>('a' + i % 26));
+    EXPECT_EQ(blocks.back()[12345], 'a' + 63 % 26);
 }
 
 } // namespace
