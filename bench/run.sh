@@ -36,6 +36,7 @@
 #
 # Environment: QUELVANE_BENCH_BUILD_DIR (default build-bench, configured as Release when new),
 # QUELVANE_BENCH_SCALES (default "1 10 50"), QUELVANE_BENCH_ROUNDS (5), QUELVANE_BENCH_RUNS (2).
+# QUELVANE_BENCH_KEEP=1 leaves the work folder (inputs, outputs, each round's times) in ${TMPDIR:-/tmp}.
 set -euo pipefail
 export LC_ALL=C.UTF-8
 
@@ -76,7 +77,7 @@ cmake --build "$build_dir" --target quelvane-cli quelvane-test-host quelvane-ben
 bin="$build_dir/bin"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/quelvane-bench-XXXXXX")"
-trap 'rm -rf "$work"' EXIT
+trap '[ -n "${QUELVANE_BENCH_KEEP:-}" ] || rm -rf "$work"' EXIT
 # Intake's backups of the replaced tables go with the rest, not into the user's own folder.
 export QUELVANE_BACKUP_DIR="$work/backups"
 
