@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-// How the program's memory allocator is set up: once at the start of main(), and before a run
-// reads a large input.
+// How the program's memory allocator is set up: at the start of main(), and before a run reads a
+// large input.
 namespace quelvane::platform {
 
 // A large centre document's tree is hundreds of thousands of small blocks. glibc keeps such
@@ -22,8 +22,9 @@ inline constexpr std::uintmax_t largePagesFrom = std::uintmax_t {1} << 20;
 // (largePagesFrom or more) the heap is asked to grow in large pages (2 MB) from here on, which
 // takes the same memory in a few hundred touches. Smaller inputs touch few pages, and a large
 // page they used only in part would just add to their memory: for them nothing changes. Only
-// on Linux with glibc; the system may decline, and then nothing changes either. Call before any
-// thread is started.
+// on Linux with glibc, for the heap of the program's first thread (the one that runs intake and
+// delivery; glibc gives other threads heaps of their own); the system may decline, and then
+// nothing changes either.
 void useLargePagesFor(std::uintmax_t inputBytes);
 
 } // namespace quelvane::platform
