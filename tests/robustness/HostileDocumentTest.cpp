@@ -3,6 +3,7 @@
 // or with the same result as the plain example, within bounded time and memory. The parser's own
 // refusals are tested one by one in tests/common/xml/XmlSafetyTest.cpp; here they meet the runs.
 #include "RobustnessSupport.h"
+#include "Sanitizers.h"
 #include "TestEnvironment.h"
 #include "common/Error.h"
 #include "common/dbase/Table.h"
@@ -23,20 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool addressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool addressSanitizer = true;
-#else
-constexpr bool addressSanitizer = false;
-#endif
-#else
-constexpr bool addressSanitizer = false;
-#endif
-
 // AddressSanitizer reserves terabytes of address space, so only the plain build limits memory.
-constexpr std::size_t memoryLimit = addressSanitizer ? 0 : std::size_t {1} << 30;
+constexpr std::size_t memoryLimit = testsupport::underAddressSanitizer ? 0 : std::size_t {1} << 30;
 constexpr std::time_t someMoment = 1'726'000'000;
 constexpr std::string_view earlierTimetable = "<?xml version=\"1.0\"?>\n<Centro><horario/></Centro>\n";
 

@@ -1,3 +1,4 @@
+#include "Sanitizers.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "common/Error.h"
@@ -129,19 +130,6 @@ TEST(Allocator, SmallBlocksFreedAreNotKeptApart)
     EXPECT_EQ(mallinfo2().smblks, 0u);
 }
 
-// GCC says so with a macro of its own, Clang through __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool underAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool underAddressSanitizer = true;
-#else
-constexpr bool underAddressSanitizer = false;
-#endif
-#else
-constexpr bool underAddressSanitizer = false;
-#endif
-
 // Whether some of the heap is marked for large pages ("hg" among its VmFlags).
 bool heapTakesLargePages()
 {
@@ -162,7 +150,7 @@ bool heapTakesLargePages()
 // A large input has the heap grow in large pages; a small one leaves it as it was.
 TEST(Allocator, OnlyLargeInputsAskForLargePages)
 {
-    if (underAddressSanitizer)
+    if (testsupport::underAddressSanitizer)
         GTEST_SKIP() << "the sanitizer's allocator does not use the heap";
     if (!std::filesystem::exists("/sys/kernel/mm/transparent_hugepage/enabled"))
         GTEST_SKIP() << "this system has no large pages for programs";
