@@ -147,6 +147,36 @@ void AtomicFileWriter::write(std::string_view bytes)
     }
 }
 
+std::optional<std::uintmax_t> AtomicFileWriter::copyFrom(const fs::path& from)
+{
+    if (!pending_)
+        throw Error(failure_ + "la escritura ya había terminado.");
+    // To the fault seam the copy is what a copy through write() is: the source opened and read,
+    // the copy written.
+    if (refused(FileOperation::Open, from)) {
+        discard();
+        throw Error("No se pudo abrir el archivo " + nameOf(from, {}) + ": " + injectedReason() + ".");
+    }
+    if (refused(FileOperation::Read, from)) {
+        discard();
+        throw Error("No se pudo leer el archivo " + nameOf(from, {}) + ".");
+    }
+    std::error_code error;
+    if (!refused(FileOperation::Write, aside_, error)) {
+        std::uintmax_t copied = 0;
+        switch (native::copyInKernel(from, handle_, copied, error)) {
+        case native::KernelCopy::Copied:
+            return copied;
+        case native::KernelCopy::Unsupported:
+            return std::nullopt;
+        case native::KernelCopy::Failed:
+            break;
+        }
+    }
+    discard();
+    throw Error(failure_ + systemErrorText(error));
+}
+
 void AtomicFileWriter::commit(Flush flush)
 {
     if (!pending_)
@@ -309,6 +339,22 @@ std::uintmax_t copyFile(const fs::path& from, const fs::path& to, const std::fun
         return size;
     }
     AtomicFileWriter copy(to);
+    if (copy.copyFrom(from)) {
+        // Copied by the system, which costs a fraction of passing every byte through this
+        // program: `seen` is shown the bytes of the copy, read back.
+        copy.commit(Flush::Later);
+        std::uintmax_t size = 0;
+        try {
+            size = readFilePieces(to, seen);
+        } catch (...) {
+            std::error_code ignored;
+            fs::remove(to, ignored);
+            throw;
+        }
+        if (flush == Flush::Now)
+            syncFileData(to);
+        return size;
+    }
     const std::uintmax_t size = readFilePieces(from, [&](std::string_view piece) {
         copy.write(piece);
         seen(piece);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -42,6 +43,11 @@ public:
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
     void write(std::string_view bytes);
+    // The whole of `from` appended by the system itself, without passing through this program's
+    // buffers, where it can copy between the two files (Linux): the number of bytes copied. Nothing,
+    // with nothing written, where it cannot; then the caller copies through write(). Throws as
+    // write() does, and for a failure to open `from` as FileReader does.
+    std::optional<std::uintmax_t> copyFrom(const std::filesystem::path& from);
     void commit(Flush flush = Flush::Now);
 
 private:

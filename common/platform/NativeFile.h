@@ -42,6 +42,16 @@ void takePermissionsOf(Handle handle, const std::filesystem::path& file) noexcep
 // file system offers it; false, with nothing left behind, where it does not.
 bool cloneFile(const std::filesystem::path& from, const std::filesystem::path& to) noexcept;
 
+// What copying a file within the system came to.
+enum class KernelCopy { Copied, Unsupported, Failed };
+
+// The whole of `from` appended to the new file behind `to`, copied by the system without passing
+// through this program (copy_file_range on Linux), with `copied` the number of bytes. Unsupported,
+// with nothing written, where the system or the file systems cannot (other systems, another file
+// system on older kernels); Failed, with `error` set, for any other failure.
+KernelCopy copyInKernel(const std::filesystem::path& from, Handle to, std::uintmax_t& copied,
+                        std::error_code& error) noexcept;
+
 // All of `bytes` at `position`, or from where the file stands when `position` is -1; partial
 // writes and interruptions retried.
 bool writeAll(Handle handle, std::int64_t position, std::string_view bytes, std::error_code& error);

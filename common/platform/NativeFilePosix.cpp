@@ -118,6 +118,47 @@ bool cloneFile(const fs::path& from, const fs::path& to) noexcept
 #endif
 }
 
+KernelCopy copyInKernel(const fs::path& from, Handle to, std::uintmax_t& copied, std::error_code& error) noexcept
+{
+    copied = 0;
+#ifdef __linux__
+    const int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (source < 0) {
+        error = lastError();
+        return KernelCopy::Failed;
+    }
+    KernelCopy result = KernelCopy::Copied;
+    for (;;) {
+        const ssize_t count = ::copy_file_range(source, nullptr, fd(to), nullptr, std::size_t {1} << 30, 0);
+        if (count > 0) {
+            copied += static_cast<std::uintmax_t>(count);
+            continue;
+        }
+        if (count == 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        // Refused before a byte moved: the file systems or the kernel cannot copy between these.
+        if (copied == 0
+            && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF
+                || errno == EPERM))
+            result = KernelCopy::Unsupported;
+        else {
+            error = lastError();
+            result = KernelCopy::Failed;
+        }
+        break;
+    }
+    ::close(source);
+    return result;
+#else
+    (void)from;
+    (void)to;
+    (void)error;
+    return KernelCopy::Unsupported;
+#endif
+}
+
 bool writeAll(Handle handle, std::int64_t position, std::string_view bytes, std::error_code& error)
 {
     std::size_t done = 0;

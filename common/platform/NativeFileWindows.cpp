@@ -97,6 +97,12 @@ bool cloneFile(const fs::path&, const fs::path&) noexcept
     return false;
 }
 
+KernelCopy copyInKernel(const fs::path&, Handle, std::uintmax_t& copied, std::error_code&) noexcept
+{
+    copied = 0;
+    return KernelCopy::Unsupported;
+}
+
 bool writeAll(Handle handle, std::int64_t position, std::string_view bytes, std::error_code& error)
 {
     if (position >= 0 && !seek(win(handle), static_cast<std::uint64_t>(position), error))

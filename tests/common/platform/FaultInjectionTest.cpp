@@ -137,6 +137,37 @@ TEST(FaultInjection, EachPlatformOperationReportsItsInjectedFailure)
     EXPECT_EQ(testsupport::readFile(file), "0123456789");
 }
 
+// A copy (a backup's, a kept timetable's) that fails at any of its file operations throws and
+// leaves nothing where it was going: neither the copy nor the file it is written into first.
+TEST(FaultInjection, ACopyFailingAtAnyStepLeavesNothing)
+{
+    TempFolder folder;
+    const fs::path source = folder.path() / "ASIGT.DBF";
+    writeFile(source, std::string(300000, 'x'));
+    const fs::path kept = folder.path() / "copia";
+    fs::create_directory(kept);
+    std::size_t steps = 0;
+    {
+        FaultInjection counting;
+        copyFile(
+            source, kept / "ASIGT.DBF", [](std::string_view) {}, Flush::Later);
+        steps = counting.count();
+    }
+    ASSERT_GT(steps, 2u);
+    fs::remove(kept / "ASIGT.DBF");
+    for (std::size_t failing = 1; failing <= steps; ++failing) {
+        SCOPED_TRACE(failing);
+        {
+            FaultInjection faults(failing);
+            EXPECT_THROW(copyFile(
+                             source, kept / "ASIGT.DBF", [](std::string_view) {}, Flush::Later),
+                         Error);
+        }
+        EXPECT_EQ(namesIn(kept), std::vector<std::string> {});
+    }
+    EXPECT_EQ(testsupport::readFile(source), std::string(300000, 'x'));
+}
+
 // Replacing a table's content in place, each step can fail; a failing close still lets the
 // file go, so that the run's error is the only consequence.
 TEST(FaultInjection, ExclusiveFileStepsFailAndCloseReleasesTheFile)

@@ -7,10 +7,13 @@
 #include "common/platform/Shell.h"
 #include "common/platform/WorkingFolder.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using namespace quelvane;
 namespace fs = std::filesystem;
@@ -125,6 +128,45 @@ TEST(Files, ReadInPiecesGivesTheWholeFile)
         EXPECT_EQ(pieces > 1, bytes.size() == large.size());
     }
     EXPECT_THROW(platform::readFilePieces(folder.path() / "no-esta.dbf", [](std::string_view) {}), Error);
+}
+
+// A copy holds every byte, `seen` is shown every byte it holds, and it is a file of its own: a
+// later change to the original never reaches it. Within one file system the system copies the
+// bytes; from memory into a folder on disk it cannot, and the program copies them itself.
+TEST(Files, ACopyHoldsEveryByteAndIsAFileOfItsOwn)
+{
+    std::string bytes(3 * 1024 * 1024 + 5, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 13 % 251);
+    TempFolder folder;
+    std::vector<fs::path> sources {folder.path() / "ASIGT.DBF"};
+    // Removed again whatever the test comes to.
+    struct Removed {
+        fs::path path;
+        ~Removed()
+        {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+    } inMemory {fs::path("/dev/shm") / ("quelvane-copy-" + std::to_string(reinterpret_cast<std::uintptr_t>(&folder)))};
+    std::error_code error;
+    if (fs::is_directory("/dev/shm", error) && fs::create_directory(inMemory.path, error))
+        sources.push_back(inMemory.path / "ASIGT.DBF");
+    for (const fs::path& source : sources) {
+        SCOPED_TRACE(source.string());
+        const fs::path kept = folder.path() / "copia";
+        fs::create_directory(kept);
+        platform::atomicWriteFile(source, bytes);
+        std::string seen;
+        const std::uintmax_t size
+            = platform::copyFile(source, kept / "ASIGT.DBF", [&](std::string_view piece) { seen += piece; });
+        EXPECT_EQ(size, bytes.size());
+        EXPECT_TRUE(seen == bytes);
+        std::ofstream(source, std::ios::binary | std::ios::app) << "more rows";
+        EXPECT_TRUE(platform::readFile(kept / "ASIGT.DBF") == bytes);
+        EXPECT_EQ(namesIn(kept), std::vector<std::string> {"ASIGT.DBF"});
+        fs::remove_all(kept);
+    }
 }
 
 // A second name is the same file, which is what makes a backup by link cheap, and dangerous
