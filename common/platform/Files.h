@@ -109,8 +109,10 @@ void syncFileData(const std::filesystem::path& file, const std::string& shown = 
 // Copies the file into a new file `to` (which must not exist) and flushes the copy to disk (with
 // Flush::Later, the caller flushes it with syncFileData, so that many copies are flushed
 // together). Where the file system can share the bytes of two files until either changes (a
-// reflink), it does that instead of writing them again; the copy is a file of its own either way.
-// `seen` is shown every byte of the copy, in pieces, as it is read or written. Returns the size.
+// reflink), it does that instead of writing them again; otherwise the system copies the bytes
+// where it can (Linux), and this program through its own buffers where it cannot. The copy is a
+// file of its own either way. `seen` is shown every byte of the copy, in pieces: as they are
+// written, or read back from the copy once the system made it. Returns the size.
 // Throws quelvane::Error naming the file; a copy left unfinished is removed.
 std::uintmax_t copyFile(const std::filesystem::path& from, const std::filesystem::path& to,
                         const std::function<void(std::string_view)>& seen, Flush flush = Flush::Now);
