@@ -325,6 +325,26 @@ void syncFileData(const fs::path& file, const std::string& shown)
         throw Error(failure + systemErrorText(error) + ".");
 }
 
+namespace {
+
+// A copy that the system made (a reflink, or its own copy of the bytes), read back for `seen` and
+// flushed when asked; removed again when either fails, so that no copy is left unfinished.
+std::uintmax_t readBackCopy(const fs::path& to, const std::function<void(std::string_view)>& seen, Flush flush)
+{
+    try {
+        const std::uintmax_t size = readFilePieces(to, seen);
+        if (flush == Flush::Now)
+            syncFileData(to);
+        return size;
+    } catch (...) {
+        std::error_code ignored;
+        fs::remove(to, ignored);
+        throw;
+    }
+}
+
+} // namespace
+
 std::uintmax_t copyFile(const fs::path& from, const fs::path& to, const std::function<void(std::string_view)>& seen,
                         Flush flush)
 {
@@ -332,28 +352,14 @@ std::uintmax_t copyFile(const fs::path& from, const fs::path& to, const std::fun
     std::error_code error;
     if (refused(FileOperation::Create, to, error))
         throw Error("No se pudo crear el archivo " + pathText(to) + ": " + systemErrorText(error) + ".");
-    if (native::cloneFile(from, to)) {
-        const std::uintmax_t size = readFilePieces(to, seen);
-        if (flush == Flush::Now)
-            syncFileData(to);
-        return size;
-    }
+    if (native::cloneFile(from, to))
+        return readBackCopy(to, seen, flush);
     AtomicFileWriter copy(to);
     if (copy.copyFrom(from)) {
         // Copied by the system, which costs a fraction of passing every byte through this
         // program: `seen` is shown the bytes of the copy, read back.
         copy.commit(Flush::Later);
-        std::uintmax_t size = 0;
-        try {
-            size = readFilePieces(to, seen);
-        } catch (...) {
-            std::error_code ignored;
-            fs::remove(to, ignored);
-            throw;
-        }
-        if (flush == Flush::Now)
-            syncFileData(to);
-        return size;
+        return readBackCopy(to, seen, flush);
     }
     const std::uintmax_t size = readFilePieces(from, [&](std::string_view piece) {
         copy.write(piece);
