@@ -125,9 +125,7 @@ DeliverySummary runDelivery(const store::Store& store, const fs::path& centreDoc
     // is kept in memory (a large centre's groups hold tens of thousands of subjects of their
     // own). The centre check compares the digest of the very bytes parsed with intake's.
     hash::Sha256 digest;
-    std::error_code sizeError;
-    if (const std::uintmax_t size = fs::file_size(centreDocument, sizeError); !sizeError)
-        platform::useLargePagesFor(size);
+    platform::useLargePagesFor(centreDocument);
     xml::Document document = xml::Document::loadForReading(
         centreDocument, [&digest](std::string_view piece) { digest.update(piece); }, centre::path::keyed);
     const xml::Element oldRoot = centre::centreRoot(document, centreDocument);

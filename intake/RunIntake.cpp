@@ -59,9 +59,7 @@ xml::Document loadCentreDocument(const fs::path& file, const std::function<void(
 {
     if (const auto detail = platform::missingFileDetail(file, "el documento del centro"))
         throw MissingInput(std::string(platform::intakeInputMissing), *detail);
-    std::error_code error;
-    if (const std::uintmax_t size = fs::file_size(file, error); !error)
-        platform::useLargePagesFor(size);
+    platform::useLargePagesFor(file);
     xml::Document document = xml::Document::loadForReading(file, seen);
     centre::centreRoot(document, file);
     return document;

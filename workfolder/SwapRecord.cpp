@@ -158,11 +158,10 @@ std::optional<std::uint32_t> crcFrom(std::string_view text)
     if (!text.starts_with(crcPrefix))
         return std::nullopt;
     text.remove_prefix(crcPrefix.size());
-    std::uint32_t value = 0;
-    const auto [at, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-    if (text.size() != 8 || text.find_first_not_of("0123456789abcdef") != std::string_view::npos || error != std::errc()
-        || at != text.data() + text.size())
+    if (text.size() != 8 || text.find_first_not_of("0123456789abcdef") != std::string_view::npos)
         return std::nullopt;
+    std::uint32_t value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value, 16);
     return value;
 }
 
@@ -329,18 +328,20 @@ bool stagedFileIntact(const platform::ShownFolder& stagingFolder, const StagedFi
     std::error_code error;
     if (!fs::is_regular_file(fs::symlink_status(path, error)))
         return false;
-    if (file.crc32c) {
-        hash::Crc32c crc;
-        const std::uintmax_t size = platform::readFilePieces(
-            path, [&crc](std::string_view piece) { crc.update(piece); }, stagingFolder.shown(path));
-        return size == file.size && crc.value() == *file.crc32c;
-    }
-    if (file.sha256.empty())
+    if (!file.crc32c && file.sha256.empty())
         return true;
+    hash::Crc32c crc;
     hash::Sha256 digest;
     const std::uintmax_t size = platform::readFilePieces(
-        path, [&digest](std::string_view piece) { digest.update(piece); }, stagingFolder.shown(path));
-    return size == file.size && digest.finishHex() == file.sha256;
+        path,
+        [&](std::string_view piece) {
+            if (file.crc32c)
+                crc.update(piece);
+            else
+                digest.update(piece);
+        },
+        stagingFolder.shown(path));
+    return size == file.size && (file.crc32c ? crc.value() == *file.crc32c : digest.finishHex() == file.sha256);
 }
 
 bool swapPending(const fs::path& workingFolder)

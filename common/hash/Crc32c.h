@@ -6,7 +6,8 @@
 // CRC-32C (Castagnoli), the checksum that tells whether a file a run wrote is still as it left
 // it a moment later: several times cheaper than SHA-256 where the processor computes it (SSE 4.2,
 // every 64-bit x86 processor of the last fifteen years), and as sure of catching an accidental
-// change. Nothing kept on disk is checked with it: what a later run verifies carries a SHA-256.
+// change. What lasts (backups, kept copies) carries a SHA-256; a swap record, which lives only
+// until its swap ends, checks the tables it brings in with this.
 namespace quelvane::hash {
 
 class Crc32c {

@@ -19,10 +19,12 @@ void mergeFreedBlocksPromptly()
 #endif
 }
 
-void useLargePagesFor(std::uintmax_t inputBytes)
+void useLargePagesFor(const std::filesystem::path& input)
 {
 #if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
-    if (inputBytes < largePagesFrom)
+    std::error_code error;
+    const std::uintmax_t inputBytes = std::filesystem::file_size(input, error);
+    if (error || inputBytes < largePagesFrom)
         return;
     constexpr std::size_t reserve = std::size_t {256} << 20;
     constexpr std::uintptr_t largePage = std::uintptr_t {2} << 20;
@@ -49,7 +51,7 @@ void useLargePagesFor(std::uintmax_t inputBytes)
     if (end > start)
         madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 #else
-    (void)inputBytes;
+    (void)input;
 #endif
 }
 

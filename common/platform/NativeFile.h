@@ -48,7 +48,8 @@ enum class KernelCopy { Copied, Unsupported, Failed };
 // The whole of `from` appended to the new file behind `to`, copied by the system without passing
 // through this program (copy_file_range on Linux), with `copied` the number of bytes. Unsupported,
 // with nothing written, where the system or the file systems cannot (other systems, another file
-// system on older kernels); Failed, with `error` set, for any other failure.
+// system on older kernels) or `from` cannot be opened; Failed, with `error` set, for any other
+// failure.
 KernelCopy copyInKernel(const std::filesystem::path& from, Handle to, std::uintmax_t& copied,
                         std::error_code& error) noexcept;
 

@@ -122,11 +122,10 @@ KernelCopy copyInKernel(const fs::path& from, Handle to, std::uintmax_t& copied,
 {
     copied = 0;
 #ifdef __linux__
+    // A source it cannot open is left to the caller's own read, whose message names it.
     const int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (source < 0) {
-        error = lastError();
-        return KernelCopy::Failed;
-    }
+    if (source < 0)
+        return KernelCopy::Unsupported;
     KernelCopy result = KernelCopy::Copied;
     for (;;) {
         const ssize_t count = ::copy_file_range(source, nullptr, fd(to), nullptr, std::size_t {1} << 30, 0);

@@ -154,9 +154,15 @@ TEST(Allocator, OnlyLargeInputsAskForLargePages)
         GTEST_SKIP() << "the sanitizer's allocator does not use the heap";
     if (!std::filesystem::exists("/sys/kernel/mm/transparent_hugepage/enabled"))
         GTEST_SKIP() << "this system has no large pages for programs";
-    platform::useLargePagesFor(platform::largePagesFrom - 1);
+    testsupport::TempFolder folder;
+    const std::filesystem::path input = folder.path() / "centro.xml";
+    testsupport::writeFile(input, "");
+    platform::useLargePagesFor(folder.path() / "no-esta.xml");
+    std::filesystem::resize_file(input, platform::largePagesFrom - 1);
+    platform::useLargePagesFor(input);
     EXPECT_FALSE(heapTakesLargePages());
-    platform::useLargePagesFor(platform::largePagesFrom);
+    std::filesystem::resize_file(input, platform::largePagesFrom);
+    platform::useLargePagesFor(input);
     EXPECT_TRUE(heapTakesLargePages());
     // And the heap serves as before, well past what it had.
     std::vector<std::string> blocks;

@@ -167,6 +167,15 @@ TEST(Files, ACopyHoldsEveryByteAndIsAFileOfItsOwn)
         EXPECT_EQ(namesIn(kept), std::vector<std::string> {"ASIGT.DBF"});
         fs::remove_all(kept);
     }
+    // And a copy of a file that is not there names that file.
+    try {
+        platform::copyFile(folder.path() / "no-esta.dbf", folder.path() / "copia.dbf", [](std::string_view) {});
+        ADD_FAILURE() << "a missing file was copied";
+    } catch (const Error& error) {
+        EXPECT_NE(std::string(error.what()).find("No se pudo abrir el archivo"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("no-esta.dbf"), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(fs::exists(folder.path() / "copia.dbf"));
 }
 
 // A second name is the same file, which is what makes a backup by link cheap, and dangerous
