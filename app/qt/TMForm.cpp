@@ -16,6 +16,7 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QWindow>
+#include <cstdio>
 #include <initializer_list>
 
 namespace quelvane::app {
@@ -248,6 +249,8 @@ void TMForm::closeEvent(QCloseEvent* event)
 
 void TMForm::showMessage(MessageKind kind, const std::string& text, const std::string& details)
 {
+    // Also on the standard error, where a run from a terminal, or a test's log, keeps it.
+    std::fprintf(stderr, "quelvane: %s%s%s\n", text.c_str(), details.empty() ? "" : "\n", details.c_str());
     dialogs::showMessage(dialogParent(), kind, QString::fromStdString(text), QString::fromStdString(details));
 }
 

@@ -116,7 +116,13 @@ choose_file() { # path
     id=$(wait_window '^Archivo XML$')
     timeout 5 xdotool windowfocus --sync "$id" 2>/dev/null
     xdotool key --clearmodifiers ctrl+a
-    xdotool type --clearmodifiers --delay 2 "$1"
+    # The folder first, then a pause: the dialog lists a folder on a thread of its own, and a
+    # completion that arrives while the name is being typed takes the name over ("centro.xml"
+    # became "centro.xml.xml" on a loaded machine). Once the folder is listed, completion
+    # follows each key as it comes.
+    xdotool type --clearmodifiers --delay 2 "$(dirname "$1")/"
+    sleep 1
+    xdotool type --clearmodifiers --delay 2 "$(basename "$1")"
     press_until_gone "$id" Return
 }
 
