@@ -156,6 +156,8 @@ files_in() {
 }
 
 
+# What the store keeps of each document (store::keptPerOrigin).
+kept_per_document=10
 names=(intake intake_floor deliver deliver_floor dense dense_floor
     cintake cintake_floor cdeliver cdeliver_floor)
 declare -A t c m
@@ -181,6 +183,16 @@ for s in $scales; do
         [parse]="xmllint --noout '$doc'"
         [cparse]="xmllint --noout '$centre/centro.xml'"
     )
+    # Each run keeps what it replaces, and the store keeps ten of those per document before it
+    # drops the oldest. Until then every run adds to it (152 MB a run for the dense SOLUC's
+    # delivery), and on a virtual machine such growth lands on memory that has not been used
+    # yet, whose first touch costs the most: in eight rounds at S = 50 the second to the fourth
+    # took two to three times the system time of the others. The store is filled first, so that
+    # the rounds time a run as it is once a school has delivered before; the floors keep one
+    # copy in place of the last, which is that state.
+    for name in intake deliver dense cintake cdeliver; do
+        for ((i = 0; i < kept_per_document; i++)); do eval "${cmd[$name]}" >/dev/null; done
+    done
     : >"$dir/times"
     : >"$dir/cpu"
     for ((r = 1; r <= rounds; r++)); do
