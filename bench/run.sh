@@ -19,7 +19,8 @@
 # about the same size whose group subjects give six times the ASIGT rows, with twice the weekly
 # sessions each: there intake's cost per ASIGT row and delivery's per SOLUC row show. It runs
 # intake and delivery on the test host's SOLUC.
-# Times are medians of ROUNDS x RUNS runs (hyperfine, one warm-up per command and round); the
+# Times are medians of ROUNDS x RUNS runs (hyperfine, one warm-up per command and round), taken
+# once each intake and delivery has filled the store of what it keeps (see below); the
 # targets and their floors are timed in the same hyperfine call and the rounds alternate their
 # order, so that load from elsewhere on the machine falls on both. The targets are in processor
 # time (user + system): on a machine whose other work makes wall times swing twofold, processor
@@ -184,12 +185,11 @@ for s in $scales; do
         [cparse]="xmllint --noout '$centre/centro.xml'"
     )
     # Each run keeps what it replaces, and the store keeps ten of those per document before it
-    # drops the oldest. Until then every run adds to it (152 MB a run for the dense SOLUC's
-    # delivery), and on a virtual machine such growth lands on memory that has not been used
-    # yet, whose first touch costs the most: in eight rounds at S = 50 the second to the fourth
-    # took two to three times the system time of the others. The store is filled first, so that
-    # the rounds time a run as it is once a school has delivered before; the floors keep one
-    # copy in place of the last, which is that state.
+    # drops the oldest. Until then every run adds a copy without dropping one (152 MB a run for
+    # the dense SOLUC's delivery), and on our virtual machines the rounds that grew the store
+    # took two to three times the system time of the others (in eight rounds at S = 50, the
+    # second to the fourth). The floors keep one copy in place of the last, as every run does
+    # once the store is full: it is filled first, and the rounds time that state.
     for name in intake deliver dense cintake cdeliver; do
         for ((i = 0; i < kept_per_document; i++)); do eval "${cmd[$name]}" >/dev/null; done
     done
@@ -260,7 +260,9 @@ target_row() { # label, figure, limit: a row of the targets table; what it misse
     echo "Wall times are medians of $rounds rounds x $runs runs (a warm-up per command and round; rounds alternate"
     echo "the order of targets and floors), in milliseconds. CPU is processor time, user + system, median of the"
     echo "rounds' means, in milliseconds: it moves far less than wall time when other work shares the machine, and"
-    echo "the targets are set on it. Memory is the peak resident set (MB)."
+    echo "the targets are set on it. Before the rounds each intake and delivery ran $kept_per_document times, so that"
+    echo "its store holds what it keeps at most and each timed run drops one copy as it keeps one."
+    echo "Memory is the peak resident set (MB)."
     echo "Floors (quelvane-bench-floor, one process): the parse of the centre document as xmllint --noout parses it,"
     echo "a read of the other inputs, a copy of the outputs and one of what the run keeps of the files it replaces"
     echo "(intake's backup of the tables, delivery's copy of the timetable document), flushed to disk with their"
