@@ -12,9 +12,14 @@ namespace quelvane::testsupport {
 namespace fs = std::filesystem;
 
 TempFolder::TempFolder()
+    : TempFolder(fs::temp_directory_path())
+{
+}
+
+TempFolder::TempFolder(const fs::path& parent)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path candidate = fs::temp_directory_path() / ("quelvane-test-" + platform::randomSuffix(12));
+        const fs::path candidate = parent / ("quelvane-test-" + platform::randomSuffix(12));
         // create_directory answers false when the name is taken: then another name.
         if (fs::create_directory(candidate)) {
             path_ = candidate;

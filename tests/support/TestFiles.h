@@ -14,6 +14,8 @@ namespace quelvane::testsupport {
 class TempFolder {
 public:
     TempFolder();
+    // A folder of its own inside `parent`, for a test that needs one on another file system.
+    explicit TempFolder(const std::filesystem::path& parent);
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;

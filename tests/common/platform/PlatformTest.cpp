@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -140,18 +141,12 @@ TEST(Files, ACopyHoldsEveryByteAndIsAFileOfItsOwn)
         bytes[i] = static_cast<char>(i * 13 % 251);
     TempFolder folder;
     std::vector<fs::path> sources {folder.path() / "ASIGT.DBF"};
-    // Removed again whatever the test comes to.
-    struct Removed {
-        fs::path path;
-        ~Removed()
-        {
-            std::error_code ignored;
-            fs::remove_all(path, ignored);
-        }
-    } inMemory {fs::path("/dev/shm") / ("quelvane-copy-" + std::to_string(reinterpret_cast<std::uintptr_t>(&folder)))};
+    std::optional<TempFolder> inMemory;
     std::error_code error;
-    if (fs::is_directory("/dev/shm", error) && fs::create_directory(inMemory.path, error))
-        sources.push_back(inMemory.path / "ASIGT.DBF");
+    if (fs::is_directory("/dev/shm", error)) {
+        inMemory.emplace("/dev/shm");
+        sources.push_back(inMemory->path() / "ASIGT.DBF");
+    }
     for (const fs::path& source : sources) {
         SCOPED_TRACE(source.string());
         const fs::path kept = folder.path() / "copia";
